@@ -16,9 +16,18 @@ set(velmor_isolated_tests
 
 file(GLOB velmor_support_sources CONFIGURE_DEPENDS "${velmor_support_dir}/*.cpp")
 
-function(velmor_add_test_executable target)
+# The engine's tests need nothing but the engine; every other folder tests the processor side.
+function(velmor_product_library_for folder result)
+    if(folder STREQUAL "engine")
+        set(${result} velmor_engine PARENT_SCOPE)
+    else()
+        set(${result} velmor_core PARENT_SCOPE)
+    endif()
+endfunction()
+
+function(velmor_add_test_executable target library)
     add_executable(${target} ${ARGN} ${velmor_support_sources})
-    target_link_libraries(${target} PRIVATE velmor_core GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${library} GTest::gtest GTest::gmock GTest::gtest_main)
 
     if(EXISTS "${velmor_support_dir}")
         target_include_directories(${target} PRIVATE "${velmor_support_dir}")
@@ -35,6 +44,43 @@ function(velmor_add_test_executable target)
         PROPERTIES LABELS "${target}")
 endfunction()
 
+# tests/host treats the plug-in as a black box: it loads the built VST3 bundle through JUCE's
+# own hosting code (and drives the host harness), and links none of the product code.
+function(velmor_add_host_test_executable target)
+    add_executable(${target} ${ARGN} ${velmor_support_sources})
+    target_link_libraries(${target} PRIVATE
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_recommended_config_flags
+        GTest::gtest GTest::gmock GTest::gtest_main)
+
+    target_compile_definitions(${target} PRIVATE
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_STANDALONE_APPLICATION=1
+        VELMOR_VST3_BUNDLE="$<TARGET_PROPERTY:VelmorDelay_VST3,JUCE_PLUGIN_ARTEFACT_FILE>"
+        $<$<TARGET_EXISTS:velmor_host>:VELMOR_HOST_HARNESS="$<TARGET_FILE:velmor_host>">)
+
+    add_dependencies(${target} VelmorDelay_VST3)
+
+    if(TARGET velmor_host)
+        add_dependencies(${target} velmor_host)
+    endif()
+
+    if(EXISTS "${velmor_support_dir}")
+        target_include_directories(${target} PRIVATE "${velmor_support_dir}")
+    endif()
+
+    velmor_enable_warnings(${target})
+    velmor_enable_sanitizers(${target})
+
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${target}")
+endfunction()
+
 file(GLOB velmor_test_folders LIST_DIRECTORIES true CONFIGURE_DEPENDS "${velmor_tests_dir}/*")
 
 foreach(folder IN LISTS velmor_test_folders)
@@ -44,6 +90,7 @@ foreach(folder IN LISTS velmor_test_folders)
 
     get_filename_component(folder_name "${folder}" NAME)
     file(GLOB folder_sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    velmor_product_library_for(${folder_name} library)
 
     set(isolated ${velmor_isolated_tests})
 
@@ -53,11 +100,13 @@ foreach(folder IN LISTS velmor_test_folders)
 
         if(isolated_path IN_LIST folder_sources)
             list(REMOVE_ITEM folder_sources "${isolated_path}")
-            velmor_add_test_executable(${isolated_target} "${isolated_path}")
+            velmor_add_test_executable(${isolated_target} ${library} "${isolated_path}")
         endif()
     endwhile()
 
-    if(folder_sources)
-        velmor_add_test_executable(velmor_${folder_name}_tests ${folder_sources})
+    if(folder_sources AND folder_name STREQUAL "host")
+        velmor_add_host_test_executable(velmor_host_tests ${folder_sources})
+    elseif(folder_sources)
+        velmor_add_test_executable(velmor_${folder_name}_tests ${library} ${folder_sources})
     endif()
 endforeach()

@@ -1,0 +1,43 @@
+# velmor_use_juce_headers(target module...)
+#
+# Gives a static library of ours JUCE's headers and compile definitions for the named modules
+# (name every module the code reaches, dependencies included) without compiling their sources
+# into it. The modules
+# become INTERFACE dependencies instead, so the executable or plug-in that links the library
+# compiles them exactly once.
+
+set(velmor_juce_header_modules
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_basics juce_audio_processors)
+
+function(velmor_use_juce_headers target)
+    foreach(module IN LISTS velmor_juce_header_modules)
+        target_include_directories(${target} SYSTEM PRIVATE
+            $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+
+    # Only the modules the consumer will really compile may be announced as available.
+    foreach(module IN LISTS ARGN)
+        target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
+    endforeach()
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/source")
+
+    target_compile_definitions(${target}
+        PUBLIC
+            # Public, so that every consumer compiles JUCE with the same settings.
+            JUCE_WEB_BROWSER=0
+            JUCE_USE_CURL=0
+            JUCE_VST3_CAN_REPLACE_VST2=0)
+
+    target_link_libraries(${target}
+        PRIVATE
+            juce::juce_recommended_config_flags
+        INTERFACE
+            ${ARGN})
+
+    # The VST3 bundle is a shared object built with hidden symbols; match it.
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -1,0 +1,534 @@
+#include "PluginProcessor.h"
+
+#include <chrono>
+#include <cmath>
+#include <iterator>
+
+namespace
+{
+const juce::StringArray divisionNames { "1/32", "1/16 T", "1/16", "1/8 T", "1/8", "1/8 D",
+                                        "1/4 T", "1/4", "1/4 D", "1/2", "1/2 D", "1/1" };
+
+// Length of each entry of divisionNames in quarter notes. The list runs by note value, not by
+// length: "1/8 D" (0.75) comes before "1/4 T" (2/3).
+constexpr double divisionMultipliersInQuarterNotes[] { 0.125, 1.0 / 6.0, 0.25, 1.0 / 3.0, 0.5, 0.75,
+                                                       2.0 / 3.0, 1.0, 1.5, 2.0, 3.0, 4.0 };
+constexpr int numDivisions = static_cast<int> (std::size (divisionMultipliersInQuarterNotes));
+
+constexpr int parameterVersion = 1;
+constexpr float meterFloorDecibels = -100.0f;
+
+/** A switch that reads back as exactly 0 or 1, whatever normalised value a host stored in it. */
+class CanonicalBoolParameter : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+    // get() applies the 0.5 threshold to the stored value (a NaN reads as off).
+    float getValue() const override
+    {
+        return get() ? 1.0f : 0.0f;
+    }
+};
+
+juce::AudioParameterFloatAttributes percentageAttributes()
+{
+    return juce::AudioParameterFloatAttributes()
+        .withLabel ("%")
+        .withStringFromValueFunction ([] (float value, int) { return juce::String (juce::roundToInt (value * 100.0f)); })
+        .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue() * 0.01f; });
+}
+
+template <typename Value>
+Value clampValue (Value x, Value lo, Value hi)
+{
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+
+float readValue (const std::atomic<float>* value)
+{
+    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+}
+
+bool readSwitch (const std::atomic<float>* value)
+{
+    return readValue (value) >= 0.5f;
+}
+
+int readChoice (const std::atomic<float>* value, int numChoices)
+{
+    return clampValue (juce::roundToInt (readValue (value)), 0, numChoices - 1);
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer, int channel, int numSamples)
+{
+    return buffer.getMagnitude (channel, 0, numSamples);
+}
+
+void canonicaliseSwitchValues (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+    {
+        const auto id = child.getProperty ("id").toString();
+
+        if (id == "sync" || id == "bypass")
+        {
+            const auto value = static_cast<float> (child.getProperty ("value", 0.0));
+            child.setProperty ("value", value >= 0.5f ? 1.0 : 0.0, nullptr);
+        }
+    }
+}
+
+// A NaN would pass every clamp in JUCE's parameter ranges and leave the parameter itself NaN;
+// such a value falls back to the parameter's default instead.
+void discardNotANumberValues (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+        if (child.hasProperty ("value") && std::isnan (static_cast<double> (child.getProperty ("value"))))
+            child.removeProperty ("value", nullptr);
+}
+
+std::int64_t steadyClockNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct FactoryPreset
+{
+    float sync, delayMs, division, feedback, mix, highPass, lowPass, modRate, modDepth, duck,
+        character, characterAmount, routing, width, outputGain, rightDelayMs, rightDivision;
+};
+} // namespace
+
+//==============================================================================
+VelmorDelayAudioProcessor::VelmorDelayAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout()),
+      tapClock (steadyClockNanoseconds)
+{
+    syncValue = parameters.getRawParameterValue ("sync");
+    delayMsValue = parameters.getRawParameterValue ("delayMs");
+    divisionValue = parameters.getRawParameterValue ("division");
+    rightDelayMsValue = parameters.getRawParameterValue ("rightDelayMs");
+    rightDivisionValue = parameters.getRawParameterValue ("rightDivision");
+    feedbackValue = parameters.getRawParameterValue ("feedback");
+    mixValue = parameters.getRawParameterValue ("mix");
+    highPassValue = parameters.getRawParameterValue ("highPass");
+    lowPassValue = parameters.getRawParameterValue ("lowPass");
+    modRateValue = parameters.getRawParameterValue ("modRate");
+    modDepthValue = parameters.getRawParameterValue ("modDepth");
+    duckValue = parameters.getRawParameterValue ("duck");
+    characterValue = parameters.getRawParameterValue ("character");
+    characterAmountValue = parameters.getRawParameterValue ("characterAmount");
+    routingValue = parameters.getRawParameterValue ("routing");
+    widthValue = parameters.getRawParameterValue ("width");
+    outputGainValue = parameters.getRawParameterValue ("outputGain");
+    bypassValue = parameters.getRawParameterValue ("bypass");
+}
+
+VelmorDelayAudioProcessor::~VelmorDelayAudioProcessor() = default;
+
+const juce::String VelmorDelayAudioProcessor::getName() const
+{
+    return "Velmor Delay";
+}
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout VelmorDelayAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    const auto id = [] (const char* name) { return juce::ParameterID { name, parameterVersion }; };
+
+    const auto skewedRange = [] (float start, float end, float interval, float centre)
+    {
+        juce::NormalisableRange<float> range (start, end, interval);
+        range.setSkewForCentre (centre);
+        return range;
+    };
+
+    const auto linearRange = [] (float start, float end, float interval)
+    { return juce::NormalisableRange<float> (start, end, interval); };
+
+    const auto labelled = [] (const char* label) { return juce::AudioParameterFloatAttributes().withLabel (label); };
+
+    layout.add (std::make_unique<CanonicalBoolParameter> (id ("sync"), "Sync", true));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("delayMs"), "Delay Time", skewedRange (1.0f, 2000.0f, 0.1f, 250.0f), 375.0f, labelled ("ms")));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("division"), "Note Division", divisionNames, 5));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("rightDelayMs"), "Right Delay Time", skewedRange (1.0f, 2000.0f, 0.1f, 250.0f), 500.0f, labelled ("ms")));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("rightDivision"), "Right Note Division", divisionNames, 7));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("feedback"), "Feedback", linearRange (0.0f, 1.0f, 0.001f), 0.38f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("mix"), "Mix", linearRange (0.0f, 1.0f, 0.001f), 0.42f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("highPass"), "High-Pass", skewedRange (20.0f, 2000.0f, 1.0f, 200.0f), 120.0f, labelled ("Hz")));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("lowPass"), "Low-Pass", skewedRange (1000.0f, 20000.0f, 1.0f, 7000.0f), 8000.0f, labelled ("Hz")));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("modRate"), "Modulation Rate", skewedRange (0.05f, 10.0f, 0.01f, 1.0f), 0.35f, labelled ("Hz")));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("modDepth"), "Modulation Depth", linearRange (0.0f, 1.0f, 0.001f), 0.24f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("duck"), "Duck", linearRange (0.0f, 1.0f, 0.001f), 0.32f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("character"), "Character", juce::StringArray { "Clean", "Tape", "LoFi" }, 1));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("characterAmount"), "Character Amount", linearRange (0.0f, 1.0f, 0.001f), 0.5f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("routing"), "Routing", juce::StringArray { "Stereo", "Dual", "Ping-Pong" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("width"), "Stereo Width", linearRange (0.0f, 2.0f, 0.001f), 1.0f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("outputGain"), "Output Gain", linearRange (-18.0f, 12.0f, 0.1f), 0.0f, labelled ("dB")));
+    layout.add (std::make_unique<CanonicalBoolParameter> (id ("bypass"), "Bypass", false));
+
+    return layout;
+}
+
+//==============================================================================
+void VelmorDelayAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    engine.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
+    readHostTempo();
+
+    const auto settings = makeDelaySettings (tempoBpm.load (std::memory_order_relaxed));
+    currentDelayMilliseconds.store (settings.delayMs, std::memory_order_relaxed);
+    currentRightDelayMilliseconds.store (settings.rightDelayMs, std::memory_order_relaxed);
+    engine.setSettings (settings, true);
+    resetMeters();
+}
+
+void VelmorDelayAudioProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+void VelmorDelayAudioProcessor::reset()
+{
+    engine.reset();
+    resetMeters();
+}
+
+void VelmorDelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    midiMessages.clear();
+
+    const int numSamples = buffer.getNumSamples();
+    const int ins = getTotalNumInputChannels();
+    const int outs = getTotalNumOutputChannels();
+
+    for (int channel = ins; channel < outs; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (numSamples < 1 || outs < 1)
+        return;
+
+    const float inputLeft = peakOf (buffer, 0, numSamples);
+    const float inputRight = ins >= 2 ? peakOf (buffer, 1, numSamples) : inputLeft;
+    updateMeter (inputMeterLeft, inputLeft, numSamples);
+    updateMeter (inputMeterRight, inputRight, numSamples);
+
+    readHostTempo();
+    const auto settings = makeDelaySettings (tempoBpm.load (std::memory_order_relaxed));
+    currentDelayMilliseconds.store (settings.delayMs, std::memory_order_relaxed);
+    currentRightDelayMilliseconds.store (settings.rightDelayMs, std::memory_order_relaxed);
+
+    engine.setSettings (settings, false);
+    engine.process (buffer);
+
+    const float outputLeft = peakOf (buffer, 0, numSamples);
+    const float outputRight = outs >= 2 ? peakOf (buffer, 1, numSamples) : outputLeft;
+    updateMeter (outputMeterLeft, outputLeft, numSamples);
+    updateMeter (outputMeterRight, outputRight, numSamples);
+}
+
+//==============================================================================
+void VelmorDelayAudioProcessor::readHostTempo()
+{
+    double tempo = 120.0;
+
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                if (std::isfinite (*bpm) && *bpm > 0.0)
+                    tempo = *bpm < 20.0 ? 20.0 : std::min (*bpm, 999.0);
+
+    tempoBpm.store (tempo, std::memory_order_relaxed);
+}
+
+double VelmorDelayAudioProcessor::calculateSyncedOrFreeMilliseconds (double bpm, const std::atomic<float>* division,
+                                                                    const std::atomic<float>* freeTime) const
+{
+    if (readSwitch (syncValue))
+    {
+        const int index = readChoice (division, numDivisions);
+        const double quarterNote = (std::isfinite (bpm) && bpm > 0.0) ? 60000.0 / bpm : 500.0;
+        return clampValue (quarterNote * divisionMultipliersInQuarterNotes[index], 1.0, 16000.0);
+    }
+
+    return clampValue (static_cast<double> (freeTime != nullptr ? readValue (freeTime) : 1.0f), 1.0, 2000.0);
+}
+
+double VelmorDelayAudioProcessor::calculateDelayMilliseconds (double bpm) const
+{
+    return calculateSyncedOrFreeMilliseconds (bpm, divisionValue, delayMsValue);
+}
+
+double VelmorDelayAudioProcessor::calculateRightDelayMilliseconds (double bpm) const
+{
+    return calculateSyncedOrFreeMilliseconds (bpm, rightDivisionValue, rightDelayMsValue);
+}
+
+velmor::DelaySettings VelmorDelayAudioProcessor::makeDelaySettings (double bpm) const
+{
+    velmor::DelaySettings settings;
+    settings.delayMs = calculateDelayMilliseconds (bpm);
+    settings.rightDelayMs = calculateRightDelayMilliseconds (bpm);
+    settings.feedback = readValue (feedbackValue);
+    settings.mix = readValue (mixValue);
+    settings.highPass = readValue (highPassValue);
+    settings.lowPass = readValue (lowPassValue);
+    settings.modRate = readValue (modRateValue);
+    settings.modDepth = readValue (modDepthValue);
+    settings.duck = readValue (duckValue);
+    settings.characterAmount = readValue (characterAmountValue);
+    settings.width = readValue (widthValue);
+    settings.outputGain = readValue (outputGainValue);
+    settings.character = readChoice (characterValue, 3);
+    settings.routing = readChoice (routingValue, 3);
+    settings.bypass = readSwitch (bypassValue);
+    return settings;
+}
+
+//==============================================================================
+void VelmorDelayAudioProcessor::updateMeter (std::atomic<float>& meter, float peak, int numSamples) const
+{
+    float target = meterFloorDecibels;
+
+    if (peak > 0.0f && std::isfinite (peak))
+        target = std::max (20.0f * std::log10 (peak), meterFloorDecibels);
+
+    const double recordedRate = getSampleRate();
+    const double rate = recordedRate > 0.0 ? recordedRate : 48000.0;
+
+    // Meters jump up to a new peak at once and fall back at 18 dB per second of audio.
+    const float fall = 18.0f * static_cast<float> (numSamples / rate);
+    const float decayed = std::max (meter.load (std::memory_order_relaxed) - fall, meterFloorDecibels);
+    meter.store (std::max (decayed, target), std::memory_order_relaxed);
+}
+
+void VelmorDelayAudioProcessor::resetMeters()
+{
+    for (auto* meter : { &inputMeterLeft, &inputMeterRight, &outputMeterLeft, &outputMeterRight })
+        meter->store (meterFloorDecibels, std::memory_order_relaxed);
+}
+
+//==============================================================================
+double VelmorDelayAudioProcessor::getTailLengthSeconds() const
+{
+    const auto feedback = static_cast<double> (clampValue (readValue (feedbackValue), 0.0f, 1.0f));
+    double milliseconds = currentDelayMilliseconds.load (std::memory_order_relaxed);
+
+    if (routingValue != nullptr && juce::roundToInt (readValue (routingValue)) == 1)
+        milliseconds = std::max (milliseconds, currentRightDelayMilliseconds.load (std::memory_order_relaxed));
+
+    const double delaySeconds = milliseconds * 0.001;
+
+    if (feedback <= 0.0001)
+        return delaySeconds;
+
+    if (feedback >= 0.9995)
+        return 600.0; // the loop never dies away: a long, finite tail rather than an endless one
+
+    // Echoes until the repeats have fallen by 60 dB (ln 0.001 over ln feedback).
+    const double repeats = std::ceil (-6.907755278982137 / std::log (feedback));
+    return clampValue (repeats * delaySeconds, delaySeconds, 60.0);
+}
+
+bool VelmorDelayAudioProcessor::acceptsMidi() const { return false; }
+bool VelmorDelayAudioProcessor::producesMidi() const { return false; }
+bool VelmorDelayAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorParameter* VelmorDelayAudioProcessor::getBypassParameter() const
+{
+    return parameters.getParameter ("bypass");
+}
+
+juce::AudioProcessorEditor* VelmorDelayAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VelmorDelayAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+bool VelmorDelayAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+juce::StringArray VelmorDelayAudioProcessor::getFactoryPresetNames() const
+{
+    return { "Studio Default", "Clean Quarter", "Tape Slap", "Lo-Fi Drift", "Ping-Pong Wash" };
+}
+
+int VelmorDelayAudioProcessor::getNumPrograms()
+{
+    return getFactoryPresetNames().size();
+}
+
+int VelmorDelayAudioProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
+
+void VelmorDelayAudioProcessor::setCurrentProgram (int index)
+{
+    applyFactoryPreset (index);
+}
+
+const juce::String VelmorDelayAudioProcessor::getProgramName (int index)
+{
+    const auto names = getFactoryPresetNames();
+    return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
+}
+
+void VelmorDelayAudioProcessor::changeProgramName (int, const juce::String&)
+{
+    // Factory names are fixed.
+}
+
+void VelmorDelayAudioProcessor::setParameterPlainValue (const char* parameterID, float plainValue)
+{
+    if (auto* parameter = parameters.getParameter (parameterID))
+    {
+        // One gesture per parameter, so the host records the change like a user's edit.
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        parameter->endChangeGesture();
+    }
+}
+
+void VelmorDelayAudioProcessor::applyFactoryPreset (int index)
+{
+    static constexpr FactoryPreset presets[] {
+        // sync delay div  fb     mix    hp     lp        rate   depth  duck   char amount routing width outGain right  rightDiv
+        { 1, 375.0f, 5, 0.38f, 0.42f, 120.0f, 8000.0f, 0.35f, 0.24f, 0.32f, 1, 0.5f, 0, 1.0f, 0.0f, 500.0f, 7 },
+        { 1, 500.0f, 7, 0.28f, 0.30f, 80.0f, 16000.0f, 0.20f, 0.05f, 0.15f, 0, 0.0f, 0, 1.0f, 0.0f, 750.0f, 8 },
+        { 0, 110.0f, 7, 0.18f, 0.28f, 140.0f, 6500.0f, 1.20f, 0.12f, 0.08f, 1, 0.65f, 0, 0.8f, 0.0f, 165.0f, 7 },
+        { 1, 250.0f, 4, 0.46f, 0.46f, 250.0f, 4800.0f, 0.55f, 0.38f, 0.22f, 2, 0.7f, 1, 1.25f, 0.0f, 375.0f, 5 },
+        { 1, 750.0f, 8, 0.64f, 0.52f, 180.0f, 7200.0f, 0.18f, 0.18f, 0.45f, 1, 0.45f, 2, 1.4f, 0.0f, 750.0f, 8 },
+    };
+
+    if (! juce::isPositiveAndBelow (index, static_cast<int> (std::size (presets))))
+        return;
+
+    const auto& preset = presets[index];
+    setParameterPlainValue ("sync", preset.sync);
+    setParameterPlainValue ("delayMs", preset.delayMs);
+    setParameterPlainValue ("division", preset.division);
+    setParameterPlainValue ("feedback", preset.feedback);
+    setParameterPlainValue ("mix", preset.mix);
+    setParameterPlainValue ("highPass", preset.highPass);
+    setParameterPlainValue ("lowPass", preset.lowPass);
+    setParameterPlainValue ("modRate", preset.modRate);
+    setParameterPlainValue ("modDepth", preset.modDepth);
+    setParameterPlainValue ("duck", preset.duck);
+    setParameterPlainValue ("character", preset.character);
+    setParameterPlainValue ("characterAmount", preset.characterAmount);
+    setParameterPlainValue ("routing", preset.routing);
+    setParameterPlainValue ("width", preset.width);
+    setParameterPlainValue ("outputGain", preset.outputGain);
+    setParameterPlainValue ("bypass", 0.0f); // a preset always comes back audible
+    setParameterPlainValue ("rightDelayMs", preset.rightDelayMs);
+    setParameterPlainValue ("rightDivision", preset.rightDivision);
+
+    currentProgram = index;
+
+    const double bpm = tempoBpm.load (std::memory_order_relaxed);
+    currentDelayMilliseconds.store (calculateDelayMilliseconds (bpm), std::memory_order_relaxed);
+    currentRightDelayMilliseconds.store (calculateRightDelayMilliseconds (bpm), std::memory_order_relaxed);
+}
+
+//==============================================================================
+void VelmorDelayAudioProcessor::setTapClock (TapClock newClock) noexcept
+{
+    tapClock = newClock != nullptr ? newClock : steadyClockNanoseconds;
+}
+
+void VelmorDelayAudioProcessor::tapTempo()
+{
+    const std::int64_t now = tapClock();
+    const std::int64_t previous = lastTapTime.exchange (now, std::memory_order_relaxed);
+
+    if (previous < 1 || now <= previous)
+        return;
+
+    const double intervalMilliseconds = static_cast<double> (now - previous) / 1000000.0;
+
+    // Anything outside 80 ms to 2 s is a stray tap, not a tempo; it still starts a new pair.
+    if (intervalMilliseconds > 2000.0 || intervalMilliseconds < 80.0)
+        return;
+
+    const auto interval = static_cast<float> (intervalMilliseconds);
+    setParameterPlainValue ("sync", 0.0f);
+    setParameterPlainValue ("delayMs", interval);
+    currentDelayMilliseconds.store (static_cast<double> (interval), std::memory_order_relaxed);
+}
+
+double VelmorDelayAudioProcessor::getCurrentDelayMilliseconds() const
+{
+    return currentDelayMilliseconds.load (std::memory_order_relaxed);
+}
+
+double VelmorDelayAudioProcessor::getCurrentRightDelayMilliseconds() const
+{
+    return currentRightDelayMilliseconds.load (std::memory_order_relaxed);
+}
+
+double VelmorDelayAudioProcessor::getTempoBpm() const
+{
+    return tempoBpm.load (std::memory_order_relaxed);
+}
+
+//==============================================================================
+void VelmorDelayAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    canonicaliseSwitchValues (state);
+    state.setProperty ("factoryPreset", currentProgram, nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VelmorDelayAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    const int preset = tree.getProperty ("factoryPreset", 0);
+    tree.removeProperty ("factoryPreset", nullptr);
+    canonicaliseSwitchValues (tree);
+    discardNotANumberValues (tree);
+    parameters.replaceState (tree);
+
+    currentProgram = clampValue (preset, 0, getFactoryPresetNames().size() - 1);
+
+    const double bpm = tempoBpm.load (std::memory_order_relaxed);
+    currentDelayMilliseconds.store (calculateDelayMilliseconds (bpm), std::memory_order_relaxed);
+    currentRightDelayMilliseconds.store (calculateRightDelayMilliseconds (bpm), std::memory_order_relaxed);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelmorDelayAudioProcessor();
+}
