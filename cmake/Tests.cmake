@@ -12,7 +12,8 @@ set(velmor_support_dir "${velmor_tests_dir}/support")
 
 # file path relative to tests/ -> executable
 set(velmor_isolated_tests
-    "engine/AudioPathAllocationTest.cpp" velmor_allocation_tests)
+    "engine/AudioPathAllocationTest.cpp" velmor_allocation_tests
+    "processor/ProcessBlockAllocationTest.cpp" velmor_processor_allocation_tests)
 
 file(GLOB velmor_support_sources CONFIGURE_DEPENDS "${velmor_support_dir}/*.cpp")
 
@@ -59,7 +60,7 @@ function(velmor_add_host_test_executable target)
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_STANDALONE_APPLICATION=1
-        VELMOR_VST3_BUNDLE="$<TARGET_PROPERTY:VelmorDelay_VST3,JUCE_PLUGIN_ARTEFACT_FILE>"
+        VELMOR_VST3_BUNDLE="$<TARGET_GENEX_EVAL:VelmorDelay_VST3,$<TARGET_PROPERTY:VelmorDelay_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
         $<$<TARGET_EXISTS:velmor_host>:VELMOR_HOST_HARNESS="$<TARGET_FILE:velmor_host>">)
 
     add_dependencies(${target} VelmorDelay_VST3)

@@ -3,12 +3,13 @@
 #
 #   1. Installs the system packages the build and the tests need (only the missing ones).
 #   2. Fetches JUCE 8.0.6 from Debian trixie's source package, with Debian's patches applied.
-#   3. Fetches the Steinberg VST3 SDK sources (trixie's vst3sdk orig tarballs) for the validator.
+#   3. Fetches the Steinberg VST3 SDK sources (trixie's vst3sdk orig tarballs) and builds the
+#      SDK's plug-in validator from them, which CTest runs on the built bundle.
 #
-# Both source trees are cached outside the work tree, in $VELMOR_DEPS_DIR (default
-# ~/.cache/velmor-deps). Trixie is reached through a private apt configuration inside that
-# cache, so the machine's own apt sources are never touched. A second run only checks what is
-# already there and finishes in a few seconds.
+# Both source trees and the validator are cached outside the work tree, in $VELMOR_DEPS_DIR
+# (default ~/.cache/velmor-deps). Trixie is reached through a private apt configuration inside
+# that cache, so the machine's own apt sources are never touched. A second run only checks what
+# is already there and finishes in a few seconds.
 #
 # Runs as root, or as a normal user who may use sudo (only apt-get install needs it).
 set -euo pipefail
@@ -32,6 +33,8 @@ readonly SYSTEM_PACKAGES=(
     zlib1g-dev libpng-dev libjpeg-dev
     # running and measuring the plug-in headless
     xvfb sox python3
+    # benchmark peers for bench/PeerComparison.sh (LV2 delays, run through velmor_host)
+    calf-plugins lsp-plugins-lv2 zam-plugins
 )
 
 log()
@@ -49,6 +52,26 @@ home_dir="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
 readonly DEPS_DIR="${VELMOR_DEPS_DIR:-$home_dir/.cache/velmor-deps}"
 readonly SRC_DIR="$DEPS_DIR/src"
 readonly APT_DIR="$DEPS_DIR/apt"
+
+# cmake/Validator.cmake expects the validator at this path; keep the two in step.
+readonly VALIDATOR_BUILD_DIR="$DEPS_DIR/build/vst3-validator"
+readonly VALIDATOR="$VALIDATOR_BUILD_DIR/bin/Release/validator"
+
+# Everything but the validator stays out of its build: VSTGUI, the example plug-ins, and the
+# hosting examples, whose Linux editor host would need GTK and gtkmm.
+readonly VALIDATOR_CMAKE_OPTIONS=(
+    -G Ninja
+    -DCMAKE_BUILD_TYPE=Release
+    -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF
+    -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF
+    -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF
+    -DSMTG_ADD_VST3_UTILITIES=OFF
+    # The SDK would otherwise link each plug-in it builds into ~/.vst3.
+    -DSMTG_CREATE_PLUGIN_LINK=OFF
+    # The SDK runs the validator's own selftest right after linking it, so a validator that
+    # cannot judge a plug-in fails here instead of passing one.
+    -DSMTG_RUN_VST_VALIDATOR=ON
+)
 
 # Scratch folders live inside the cache (same file system, so the final mv is atomic) and go
 # away however the script ends; a half-finished fetch therefore never looks like a finished one.
@@ -170,6 +193,47 @@ fetch_juce()
 }
 
 #==============================================================================
+# Velmor's own mends to JUCE (scripts/patches/juce-*.patch), on top of Debian's patches. What
+# was applied is recorded inside the tree, so a fresh fetch starts clean; when a patch changes
+# or a new one arrives, the recorded ones come back out first and all of them go in again.
+patch_juce()
+{
+    local tree="$SRC_DIR/$JUCE_TREE_NAME"
+    local record="$tree/.velmor-patches"
+    local patches=() applied=() patch want i
+
+    shopt -s nullglob
+    patches=("$(dirname "${BASH_SOURCE[0]}")"/patches/juce-*.patch)
+    applied=("$record"/*.patch)
+    shopt -u nullglob
+
+    want="$(cat "${patches[@]}" /dev/null | sha256sum | cut -d' ' -f1)"
+
+    if [[ "$(cat "$record/stamp" 2> /dev/null)" == "$want" ]]; then
+        log "JUCE patches: ${#patches[@]} already applied"
+        return
+    fi
+
+    for (( i = ${#applied[@]} - 1; i >= 0; --i )); do
+        patch -R -p1 -s -d "$tree" < "${applied[i]}" \
+            || die "cannot take ${applied[i]##*/} back out of $tree; delete that folder and run again"
+    done
+
+    rm -rf "$record"
+    mkdir -p "$record"
+
+    for patch in "${patches[@]}"; do
+        log "patching JUCE: ${patch##*/}"
+        patch -p1 -s --forward --dry-run -d "$tree" < "$patch" > /dev/null \
+            && patch -p1 -s --forward -d "$tree" < "$patch" \
+            || die "${patch##*/} does not apply to $tree"
+        cp "$patch" "$record/"
+    done
+
+    printf '%s\n' "$want" > "$record/stamp"
+}
+
+#==============================================================================
 # The vst3sdk .dsc is missing from the mirror, so `apt-get source` cannot be used. The orig
 # tarballs are still there: take their names and SHA-256 sums from the signed source index and
 # let apt-helper download and check them.
@@ -249,13 +313,55 @@ fetch_vst3sdk()
 }
 
 #==============================================================================
+# The stamp names the SDK version and the options the validator was built with; a change to
+# either rebuilds it from scratch. The stamp is written last, so an interrupted build (or one
+# whose selftest failed) is never taken for a finished one.
+build_vst3_validator()
+{
+    local stamp="$VALIDATOR_BUILD_DIR/.built-from"
+    local want
+    want="$(printf '%s\n' "$VST3SDK_SOURCE_VERSION" "${VALIDATOR_CMAKE_OPTIONS[@]}")"
+
+    if [[ -x "$VALIDATOR" && -f "$stamp" && "$(< "$stamp")" == "$want" ]]; then
+        log "VST3 validator: already built from $VST3SDK_SOURCE_VERSION"
+        return
+    fi
+
+    # Small enough that four jobs build it in well under a minute; more buy little.
+    local jobs
+    jobs="$(nproc 2> /dev/null || echo 1)"
+    (( jobs <= 4 )) || jobs=4
+
+    rm -rf "$VALIDATOR_BUILD_DIR"
+    mkdir -p "$VALIDATOR_BUILD_DIR"
+    local build_log="$VALIDATOR_BUILD_DIR/build.log"
+    log "building the VST3 validator from $VST3SDK_SOURCE_VERSION (log: $build_log)"
+
+    # Only the validator target: the SDK's other targets are either switched off above or are
+    # libraries the validator pulls in itself.
+    if ! { cmake -S "$SRC_DIR/vst3sdk" -B "$VALIDATOR_BUILD_DIR" "${VALIDATOR_CMAKE_OPTIONS[@]}" \
+           && cmake --build "$VALIDATOR_BUILD_DIR" --target validator --parallel "$jobs"; } \
+           > "$build_log" 2>&1; then
+        tail -n 40 "$build_log" >&2
+        die "building the VST3 validator failed; the whole log is in $build_log"
+    fi
+
+    [[ -x "$VALIDATOR" ]] || die "the VST3 SDK build left no validator at $VALIDATOR"
+    printf '%s\n' "$want" > "$stamp"
+}
+
+#==============================================================================
 install_system_packages
 mkdir -p "$SRC_DIR"
 fetch_juce
+patch_juce
 fetch_vst3sdk
+build_vst3_validator
 
 log "VST3 SDK: $SRC_DIR/vst3sdk"
 if [[ -n "${VELMOR_DEPS_DIR:-}" ]]; then
-    log "keep VELMOR_DEPS_DIR=$VELMOR_DEPS_DIR set when running cmake, or pass -DVELMOR_JUCE_DIR"
+    log "keep VELMOR_DEPS_DIR=$VELMOR_DEPS_DIR set when running cmake," \
+        "or pass -DVELMOR_JUCE_DIR and -DVELMOR_VST3_VALIDATOR"
 fi
 log "JUCE: $SRC_DIR/$JUCE_TREE_NAME"
+log "VST3 validator: $VALIDATOR"

@@ -67,7 +67,7 @@ public:
     const DelaySettings& getSettings() const noexcept { return settings; }
     const std::vector<float>& getDelayLine (int channel) const noexcept { return delayBuffers[channel > 0 ? 1 : 0]; }
     int getWritePosition() const noexcept { return writePosition; }
-    double getLfoPhase() const noexcept { return lfoPhase; }
+    double getLfoPhase() const noexcept { return lfo.phase; }
     double getTargetDelaySamples (int channel) const noexcept { return targetDelaySamples[channel > 0 ? 1 : 0]; }
     double getCurrentDelaySamples (int channel) const noexcept { return currentDelaySamples[channel > 0 ? 1 : 0]; }
     double getDelayVelocity (int channel) const noexcept { return delayVelocity[channel > 0 ? 1 : 0]; }
@@ -92,6 +92,23 @@ public:
     static float tanhApproximation (float x) noexcept;
 
 private:
+    /** The modulation: its phase, with sin (phase) and sin (phase + pi/2) carried forward by
+        rotation while the rate holds still and recomputed exactly every so often, so rounding
+        cannot build up. A plain value, so a loop can keep a copy of it in registers. */
+    struct Lfo
+    {
+        double phase = 0.0;
+        double sine = 0.0;
+        double quadrature = 1.0;
+        double increment = -1.0;
+        double stepSine = 0.0;
+        double stepCosine = 1.0;
+        int rotationsLeft = 0;
+
+        /** One sample on: the phase moves by this sample's increment, the sines follow. */
+        inline void advance (double nextIncrement) noexcept;
+    };
+
     /** Everything the character stage derives from the amount alone, so it is worked out once
         per amount instead of once per sample. */
     struct CharacterCurve
@@ -100,6 +117,7 @@ private:
         float clampedAmount = 0.0f;
         float tapeK = 1.0f;
         float tapeTanhK = 0.0f;
+        float tapeInverseTanhK = 0.0f;
         float tapeMakeUp = 1.0f;
         float lofiLevels = 65536.0f;
         int lofiHold = 1;
@@ -115,14 +133,25 @@ private:
         bool cubicL = false, cubicR = false;
     };
 
+    /** Once every ramp and glide rests, up to this many frames run as one chunk: stage by
+        stage, several frames at once in the lanes of a vector. */
+    static constexpr int maxChunkFrames = 64;
+
     /** Steps every smoother and glide once: one sample's worth of controls. */
     FrameControls nextFrameControls (bool stereo) noexcept;
+    /** How many of the next frames can run as one chunk (0 when none can). Each channel's
+        reads then either all lie ahead of the line's start (wrap 0) or all wrap round to its
+        end (wrap = the line length). */
+    int planChunk (const FrameControls& c, int framesLeft, bool stereo, double& wrapL, double& wrapR) const noexcept;
+    /** The settled frame loop for numFrames frames at once. Every frame gets exactly the
+        arithmetic of the one-frame loop, so results never depend on where a chunk starts. */
+    void processChunk (float* left, float* right, int numFrames, const FrameControls& c,
+                       double wrapL, double wrapR) noexcept;
     /** True when no smoother ramps and both glides rest on their targets. */
     bool isSettled() const noexcept;
     static CharacterCurve makeCharacterCurve (float amount) noexcept;
     // Defined inline in the engine's source file, the only place that calls them, so the block
     // loop can absorb them.
-    inline void advanceLfo (double increment) noexcept;
     inline float characterSample (int channel, float input, float amount) noexcept;
     void updateCoefficients();
     /** Glide targets from the stored settings; snapping lands the glides on them at once. */
@@ -155,15 +184,7 @@ private:
     juce::SmoothedValue<float> smoothedHighPassMix;
     juce::SmoothedValue<float> smoothedLowPassMix;
 
-    double lfoPhase = 0.0;
-    // sin (lfoPhase) and sin (lfoPhase + pi/2), carried forward by rotation while the rate holds
-    // still and recomputed exactly every lfoResyncInterval samples so rounding cannot build up.
-    double lfoSine = 0.0;
-    double lfoQuadrature = 1.0;
-    double lfoIncrement = -1.0;
-    double lfoStepSine = 0.0;
-    double lfoStepCosine = 1.0;
-    int lfoRotationsLeft = 0;
+    Lfo lfo;
     CharacterCurve characterCurve;
     float mixGainsFor = 0.0f;
     float cachedWetGain = 0.0f;

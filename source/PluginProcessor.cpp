@@ -88,6 +88,36 @@ void discardNotANumberValues (juce::ValueTree& tree)
             child.removeProperty ("value", nullptr);
 }
 
+// JUCE's XML reader and value trees recurse once per level of nesting, so a hostile document
+// nested tens of thousands deep would exhaust the stack. A real state is two levels deep; any
+// block that opens more than maxStateNesting elements without closing them is not ours.
+constexpr int maxStateNesting = 64;
+
+bool isNestedTooDeeply (const void* data, int sizeInBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    int depth = 0;
+
+    for (int i = 0; i + 1 < sizeInBytes; ++i)
+    {
+        if (bytes[i] == '<')
+        {
+            const char next = bytes[i + 1];
+
+            if (next == '/')
+                --depth;
+            else if (next != '?' && next != '!' && ++depth > maxStateNesting)
+                return true;
+        }
+        else if (bytes[i] == '/' && bytes[i + 1] == '>')
+        {
+            --depth;
+        }
+    }
+
+    return false;
+}
+
 std::int64_t steadyClockNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -504,6 +534,9 @@ void VelmorDelayAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
 void VelmorDelayAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (data == nullptr || sizeInBytes <= 0 || isNestedTooDeeply (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
