@@ -63,6 +63,9 @@ function(velmor_add_host_test_executable target)
         VELMOR_VST3_BUNDLE="$<TARGET_GENEX_EVAL:VelmorDelay_VST3,$<TARGET_PROPERTY:VelmorDelay_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
         $<$<TARGET_EXISTS:velmor_host>:VELMOR_HOST_HARNESS="$<TARGET_FILE:velmor_host>">)
 
+    # JUCE's VST3 hosting code spells four-character IDs as multi-character constants.
+    target_compile_options(${target} PRIVATE -Wno-multichar)
+
     add_dependencies(${target} VelmorDelay_VST3)
 
     if(TARGET velmor_host)

@@ -88,6 +88,44 @@ void discardNotANumberValues (juce::ValueTree& tree)
             child.removeProperty ("value", nullptr);
 }
 
+// JUCE connects each parameter to the last child carrying its ID and ignores earlier ones, but
+// saves them all; a later reader could take a dead copy for the value. Only the live one stays.
+void removeShadowedParameterChildren (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
+{
+    juce::StringArray seen;
+
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto id = tree.getChild (i).getProperty ("id").toString();
+
+        if (state.getParameter (id) == nullptr)
+            continue;
+
+        if (seen.contains (id))
+            tree.removeChild (i, nullptr);
+        else
+            seen.add (id);
+    }
+}
+
+// JUCE writes a parameter's value into its child only when a restore changes the parameter, so
+// text it rounded, clamped or could not read, and children it had to add for missing
+// parameters, would be saved as they came and reload differently. Writing what each parameter
+// now holds makes the next save give back exactly this instance.
+void writeLiveValuesIntoState (juce::AudioProcessorValueTreeState& state, const juce::Array<juce::AudioProcessorParameter*>& params)
+{
+    for (auto* param : params)
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+        {
+            auto child = state.state.getChildWithProperty ("id", ranged->paramID);
+
+            if (child.isValid())
+                child.setProperty ("value", static_cast<double> (state.getRawParameterValue (ranged->paramID)->load()), nullptr);
+        }
+    }
+}
+
 // JUCE's XML reader and value trees recurse once per level of nesting, so a hostile document
 // nested tens of thousands deep would exhaust the stack. A real state is two levels deep; any
 // block that opens more than maxStateNesting elements without closing them is not ours.
@@ -551,7 +589,9 @@ void VelmorDelayAudioProcessor::setStateInformation (const void* data, int sizeI
     tree.removeProperty ("factoryPreset", nullptr);
     canonicaliseSwitchValues (tree);
     discardNotANumberValues (tree);
+    removeShadowedParameterChildren (tree, parameters);
     parameters.replaceState (tree);
+    writeLiveValuesIntoState (parameters, getParameters());
 
     currentProgram = clampValue (preset, 0, getFactoryPresetNames().size() - 1);
 

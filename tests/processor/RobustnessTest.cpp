@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,9 @@ TEST_F (ProcessorTest, DamagedOrHostileStateNeverLeavesAParameterOutOfRange)
     // Whatever a restore made of the damage, saving it and loading that into another instance
     // must give the same values: that is all a host relies on when it saves and reloads.
     VelmorDelayAudioProcessor mirror;
+    int roundTripFailures = 0;
+    std::ostringstream firstRoundTripFailure;
+
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
 
@@ -350,15 +354,24 @@ TEST_F (ProcessorTest, DamagedOrHostileStateNeverLeavesAParameterOutOfRange)
         ASSERT_TRUE (everyParameterIsInRange (processor)) << "case " << caseNumber << ", " << StateFuzzer::kindName (kind) << ": " << preview (block);
         ASSERT_TRUE (cachesAreSane (processor)) << "case " << caseNumber << ", " << StateFuzzer::kindName (kind) << ": " << preview (block);
 
+        // Within a float's rounding: JUCE leaves a fresh parameter at its unsnapped default
+        // (375.00003 ms) and skips a restored value that is approximately equal to it. A
+        // mismatch is tallied rather than fatal, so the range checks still see every case.
         const auto saved = saveState();
         mirror.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
-        // Within a float's rounding: JUCE leaves a fresh parameter at its unsnapped default
-        // (375.00003 ms) and skips a restored value that is approximately equal to it.
         for (const auto* id : parameterIDs)
-            ASSERT_NEAR (mirror.parameters.getRawParameterValue (id)->load(), raw (id), 1.0e-5f * std::max (1.0f, std::abs (raw (id))))
-                << id << " does not survive a save and reload after case " << caseNumber << ", " << StateFuzzer::kindName (kind)
-                << ": " << preview (block);
+        {
+            const float reloaded = mirror.parameters.getRawParameterValue (id)->load();
+
+            if (std::abs (reloaded - raw (id)) > 1.0e-5f * std::max (1.0f, std::abs (raw (id))))
+            {
+                if (roundTripFailures++ == 0)
+                    firstRoundTripFailure << id << " is " << raw (id) << " but reloads as " << reloaded << " after case "
+                                          << caseNumber << ", " << StateFuzzer::kindName (kind) << ": " << preview (block);
+                break;
+            }
+        }
 
         ASSERT_EQ (mirror.getCurrentProgram(), processor.getCurrentProgram()) << "case " << caseNumber;
 
@@ -373,6 +386,8 @@ TEST_F (ProcessorTest, DamagedOrHostileStateNeverLeavesAParameterOutOfRange)
         if (caseNumber % 100 == 99)
             restoreState (validBlocks[static_cast<size_t> (random.nextInt (5))]);
     }
+
+    EXPECT_EQ (roundTripFailures, 0) << "cases whose saved state reloads differently; the first: " << firstRoundTripFailure.str();
 
     // The processor must still round-trip its own state after all that.
     processor.applyFactoryPreset (4);
@@ -390,8 +405,8 @@ TEST_F (ProcessorTest, DamagedOrHostileStateNeverLeavesAParameterOutOfRange)
 TEST_F (ProcessorTest, DeeplyNestedStateDoesNotCrash)
 {
 #if defined(__SANITIZE_THREAD__)
-    // This is about one thread's stack, not about races; under ThreadSanitizer the reader
-    // neither overflows nor finishes in reasonable time or memory.
+    // This is about one thread's stack, not about races; under ThreadSanitizer a reader without
+    // a depth limit does not overflow but runs for many minutes in gigabytes of memory.
     GTEST_SKIP() << "single-threaded crash test, left to the other builds";
 #endif
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string>
 
 using velmor::test::makeStateBlock;
 using velmor::test::makeStateXml;
@@ -374,6 +375,94 @@ TEST_F (ProcessorTest, OutOfRangeAndNonNumericValuesEndInsideTheRange)
         restoreXml (makeStateXml ({ { c.id, c.value } }));
         EXPECT_NEAR (raw (c.id), c.expected, 1.0e-4f * std::max (1.0f, std::abs (c.expected))) << c.id << " from \"" << c.value << '"';
         EXPECT_TRUE (velmor::test::everyParameterIsInRange (processor)) << c.id << " from \"" << c.value << '"';
+    }
+}
+
+TEST_F (ProcessorTest, StateThatLeftParametersOutSavesEveryValueItHolds)
+{
+    // A partial document, such as one from a version with fewer parameters: what it leaves
+    // out takes the parameter's default, sync on included, and the next save must carry each
+    // parameter's value, or a reload into an instance in another state would not give back
+    // what this one holds.
+    setPlain ({ { "sync", 0.0f }, { "mix", 0.8f } });
+    restoreXml (R"(<PARAMETERS factoryPreset="0"><PARAM id="delayMs" value="100"/></PARAMETERS>)");
+    ASSERT_EQ (raw ("sync"), 1.0f);
+    ASSERT_NEAR (raw ("mix"), parameter ("mix").convertFrom0to1 (parameter ("mix").getDefaultValue()), 1.0e-6f);
+    ASSERT_NEAR (raw ("delayMs"), 100.0f, 1.0e-4f);
+
+    const auto saved = saveState();
+    const auto xml = parseSavedState (saved);
+    ASSERT_NE (xml, nullptr);
+
+    for (const auto* id : parameterIDs)
+    {
+        const auto* param = findParam (*xml, id);
+        ASSERT_NE (param, nullptr) << id;
+        EXPECT_TRUE (param->hasAttribute ("value")) << id << " is saved without its value";
+
+        if (param->hasAttribute ("value"))
+        {
+            EXPECT_NEAR (param->getDoubleAttribute ("value"), raw (id), 1.0e-4 * std::max (1.0f, raw (id))) << id;
+        }
+    }
+
+    VelmorDelayAudioProcessor other;
+    other.applyFactoryPreset (4);
+    other.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+    for (const auto* id : parameterIDs)
+        EXPECT_NEAR (other.parameters.getRawParameterValue (id)->load(), raw (id), 1.0e-5f * std::max (1.0f, raw (id)))
+            << id << " reloads differently";
+}
+
+TEST_F (ProcessorTest, SavedStateCarriesTheLiveValueNotTheRestoredText)
+{
+    // A value text with a stray byte that is not UTF-8 ("0.\xb555"): read as a number it is
+    // 0, which the range lifts to 0.05 Hz, the value modRate already holds. If the save writes
+    // the restored text back instead of that value, the next reader may take it for 0.555.
+    setPlain ("modRate", 0.05f);
+    saveState();
+
+    auto text = makeStateXml ({ { "modRate", "0.X55" } }).toStdString();
+    text[text.find ("0.X55") + 2] = '\xb5';
+
+    restoreState (velmor::test::makeStateBlockFromBytes (text));
+    ASSERT_NEAR (raw ("modRate"), 0.05f, 1.0e-6f);
+
+    const auto saved = saveState();
+    VelmorDelayAudioProcessor other;
+    other.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+    EXPECT_NEAR (other.parameters.getRawParameterValue ("modRate")->load(), 0.05f, 1.0e-6f);
+}
+
+TEST_F (ProcessorTest, TextEndingPartWayThroughACharacterIsReadWithinTheBlock)
+{
+    // The last byte starts a multi-byte UTF-8 character that never comes. Reading it must not
+    // run past the end of the text into whatever memory follows (AddressSanitizer reports it).
+    const std::string head = R"(<PARAMETERS factoryPreset="3"><PARAM id="delayMs" value="1234"/>)";
+
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] {
+        { "text ending on a two-byte lead", head + "x\xc1" },
+        { "text ending on a three-byte lead", head + "x\xe2" },
+        { "text ending after one of three bytes", head + "x\xe2\x82" },
+        { "text ending on a four-byte lead", head + "x\xf0\x9f\x98" },
+        { "text ending on a byte no character starts with", head + "x\xfd" },
+        { "an attribute value ending on a lead", R"(<PARAMETERS factoryPreset="3"><PARAM id="delayMs" value="12)" + std::string ("\xe2") },
+        { "a tag name ending on a lead", "<PARAMETERS\xc3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.applyFactoryPreset (0);
+        restoreState (velmor::test::makeStateBlockFromBytes (c.text));
+
+        EXPECT_TRUE (velmor::test::everyParameterIsInRange (processor)) << c.what;
+        EXPECT_TRUE (juce::isPositiveAndBelow (processor.getCurrentProgram(), 5)) << c.what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace velmor::test
@@ -58,6 +59,20 @@ inline juce::MemoryBlock makeStateBlock (const juce::String& xmlText)
     out.writeInt (0x21324356);
     out.writeInt (static_cast<int> (length));
     out.write (utf8, length);
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+/** The same block layout around raw bytes, which need not even be valid UTF-8. */
+inline juce::MemoryBlock makeStateBlockFromBytes (const std::string& bytes)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (bytes.size()));
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     out.flush();
     return block;
