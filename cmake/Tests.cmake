@@ -61,6 +61,7 @@ function(velmor_add_host_test_executable target)
         JUCE_USE_CURL=0
         JUCE_STANDALONE_APPLICATION=1
         VELMOR_VST3_BUNDLE="$<TARGET_GENEX_EVAL:VelmorDelay_VST3,$<TARGET_PROPERTY:VelmorDelay_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        VELMOR_HOST_SNAPSHOT_DIR="${CMAKE_BINARY_DIR}/snapshots/host"
         $<$<TARGET_EXISTS:velmor_host>:VELMOR_HOST_HARNESS="$<TARGET_FILE:velmor_host>">)
 
     # JUCE's VST3 hosting code spells four-character IDs as multi-character constants.
@@ -114,3 +115,6 @@ foreach(folder IN LISTS velmor_test_folders)
         velmor_add_test_executable(velmor_${folder_name}_tests ${library} ${folder_sources})
     endif()
 endforeach()
+
+# The snapshot renderer's pictures of the widgets and the window (tools/snapshot).
+include(SnapshotTests)

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 #include <chrono>
 #include <cmath>
 #include <iterator>
@@ -416,7 +418,7 @@ juce::AudioProcessorParameter* VelmorDelayAudioProcessor::getBypassParameter() c
 
 juce::AudioProcessorEditor* VelmorDelayAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmorDelayAudioProcessorEditor (*this);
 }
 
 bool VelmorDelayAudioProcessor::hasEditor() const
