@@ -34,6 +34,9 @@ function(velmor_add_test_executable target library)
         target_include_directories(${target} PRIVATE "${velmor_support_dir}")
     endif()
 
+    # Helpers the tests share with the test tools (tools/common).
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tools/common")
+
     velmor_enable_warnings(${target})
     velmor_enable_sanitizers(${target})
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,7 +12,7 @@
 
 // Xlib's macros (None, KeyPress, Bool...) would clash with JUCE's names; nothing of JUCE's is
 // declared after this point.
-#include <X11/Xlib.h>
+#include "XlibRuntime.h"
 
 extern char** environ;
 
@@ -26,72 +25,21 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace velmor::test
 {
-struct XServer::Xlib
+struct XServer::Xlib : velmor::x11::XlibRuntime
 {
-    void* library = nullptr;
-    decltype (&::XOpenDisplay) openDisplay = nullptr;
-    decltype (&::XCloseDisplay) closeDisplay = nullptr;
-    decltype (&::XInternAtom) internAtom = nullptr;
     decltype (&::XWarpPointer) warpPointer = nullptr;
     decltype (&::XSendEvent) sendEvent = nullptr;
     decltype (&::XKeysymToKeycode) keysymToKeycode = nullptr;
-    decltype (&::XSync) sync = nullptr;
-
-    template <typename Function>
-    bool bind (Function& function, const char* name)
-    {
-        function = reinterpret_cast<Function> (dlsym (library, name));
-        return function != nullptr;
-    }
 
     bool load()
     {
-        library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-
-        return library != nullptr && bind (openDisplay, "XOpenDisplay") && bind (closeDisplay, "XCloseDisplay")
-               && bind (internAtom, "XInternAtom") && bind (warpPointer, "XWarpPointer")
-               && bind (sendEvent, "XSendEvent") && bind (keysymToKeycode, "XKeysymToKeycode")
-               && bind (sync, "XSync");
+        return XlibRuntime::load() && bind (warpPointer, "XWarpPointer") && bind (sendEvent, "XSendEvent")
+               && bind (keysymToKeycode, "XKeysymToKeycode");
     }
-
-    // Never closed: Xlib keeps allocations for the whole process (locale and connection
-    // tables), and the leak checker can only name their origin while the library stays mapped.
 };
 
 namespace
 {
-    // JUCE asks for these with XInternAtom (..., only_if_exists = True); on a server without a
-    // window manager they do not exist, and a window property set on the missing atom (None) ends
-    // the process with a BadAtom error.
-    constexpr const char* windowManagerAtoms[] {
-        "WM_PROTOCOLS",
-        "WM_TAKE_FOCUS",
-        "WM_DELETE_WINDOW",
-        "WM_CHANGE_STATE",
-        "WM_STATE",
-        "_NET_WM_PING",
-        "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_NORMAL",
-        "_NET_WM_WINDOW_TYPE_COMBO",
-        "_NET_WM_STATE",
-        "_NET_WM_STATE_HIDDEN",
-        "_NET_WM_STATE_FULLSCREEN",
-        "_NET_WM_MOVERESIZE",
-        "_NET_FRAME_EXTENTS",
-        "_NET_WORKAREA",
-        "_NET_WM_ALLOWED_ACTIONS",
-        "_NET_WM_ACTION_RESIZE",
-        "_NET_WM_ACTION_FULLSCREEN",
-        "_NET_WM_ACTION_MINIMIZE",
-        "_NET_WM_ACTION_MAXIMIZE_HORZ",
-        "_NET_WM_ACTION_MAXIMIZE_VERT",
-        "_NET_WM_ACTION_CLOSE",
-        "_MOTIF_WM_HINTS",
-        "_WIN_HINTS",
-        "KWM_WIN_DECORATION",
-        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-    };
-
     /** Reads the display number that Xvfb writes once it accepts connections. */
     juce::String readDisplayNumber (int fd, int timeoutMilliseconds)
     {
@@ -206,10 +154,7 @@ XServer::XServer()
         return;
     }
 
-    for (const auto* atom : windowManagerAtoms)
-        xlib->internAtom (x, atom, False);
-
-    xlib->sync (x, False);
+    velmor::x11::createWindowManagerAtoms (*xlib, x);
     display = x;
 }
 

@@ -105,6 +105,16 @@ namespace
         return assignment;
     }
 
+    EditorSize editorSizeFor (const juce::String& option, const juce::String& text)
+    {
+        const auto separator = text.indexOfAnyOf ("xX");
+
+        if (separator <= 0)
+            throw UsageError (option.toStdString() + " expects WIDTHxHEIGHT such as 1024x638, not '" + text.toStdString() + "'");
+
+        return { positiveIntegerFor (option, text.substring (0, separator)), positiveIntegerFor (option, text.substring (separator + 1)) };
+    }
+
     SignalKind signalKindFor (const juce::String& text)
     {
         if (text == "impulse")
@@ -146,6 +156,8 @@ namespace
             return Command::render;
         if (name == "time")
             return Command::time;
+        if (name == "editor")
+            return Command::editor;
 
         if (name == "state")
         {
@@ -253,6 +265,14 @@ HostOptions parseCommandLine (const juce::StringArray& arguments)
             options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (cursor.valueFor (argument));
         else if (argument == "--repeat")
             options.repeats = positiveIntegerFor (argument, cursor.valueFor (argument));
+        else if (argument == "--size")
+            options.editorSize = editorSizeFor (argument, cursor.valueFor (argument));
+        else if (argument == "--resize")
+            options.editorResize = editorSizeFor (argument, cursor.valueFor (argument));
+        else if (argument == "--screenshot")
+            options.screenshot = juce::File::getCurrentWorkingDirectory().getChildFile (cursor.valueFor (argument));
+        else if (argument == "--resized-screenshot")
+            options.resizedScreenshot = juce::File::getCurrentWorkingDirectory().getChildFile (cursor.valueFor (argument));
         else
             throw UsageError ("unknown option '" + argument.toStdString() + "'");
     }
@@ -275,6 +295,8 @@ commands:
   state save        write the instance's state (getStateInformation) to --file
   state load        restore --file into a fresh instance and print its parameters
   time              measure the processing cost of a long signal
+  editor            open the editor in a window on $DISPLAY, photograph it, resize it,
+                    photograph it again and close it; reports sizes and size limits
 
 setting up the instance (applied in this order):
   --load-state FILE          restore a saved state first
@@ -304,6 +326,15 @@ output:
   --file FILE                state save / state load: the state file
   --repeat N                 time: passes over the signal (5)
   --json                     machine-readable output
+
+editor:
+  --size WxH                 resize the editor to this before the first screenshot
+  --resize WxH               the size then asked for, as a drag of the window's corner;
+                             the editor's limits decide (1024 wide at its proportions)
+  --screenshot FILE.png      the editor as the display shows it once painted
+  --resized-screenshot FILE.png
+                             the editor after the resize
+  --seconds S                how long the window shows before the first screenshot (1)
 )";
 }
 

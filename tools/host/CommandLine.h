@@ -30,7 +30,8 @@ enum class Command
     render,
     stateSave,
     stateLoad,
-    time
+    time,
+    editor
 };
 
 /** One --set or --set-normalised, applied in command-line order. */
@@ -62,6 +63,13 @@ struct SignalOptions
     double tailSeconds = 0.0;
 };
 
+/** A size in the editor's own logical pixels. */
+struct EditorSize
+{
+    int width = 0;
+    int height = 0;
+};
+
 struct HostOptions
 {
     Command command = Command::describe;
@@ -84,6 +92,11 @@ struct HostOptions
     juce::File stateFile; // state save / state load
     int repeats = 5;
     bool signalChosen = false;
+
+    std::optional<EditorSize> editorSize; // asked for before the first screenshot
+    std::optional<EditorSize> editorResize; // 1024 wide at the editor's own proportions
+    juce::File screenshot;
+    juce::File resizedScreenshot;
 };
 
 /** Reads the arguments after the program name. Throws UsageError. */

@@ -1,10 +1,12 @@
-// velmor_host: loads one plug-in headless and describes, renders, saves or times it. The tests
-// in tests/host and the peer benchmark drive plug-ins only through this program.
+// velmor_host: loads one plug-in and describes, renders, saves or times it, or shows its editor.
+// The tests in tests/host and the peer benchmark drive plug-ins only through this program.
 
 #include "CommandLine.h"
+#include "EditorWindow.h"
 #include "InstanceSetup.h"
 #include "PluginLoading.h"
 #include "Reports.h"
+#include "Screenshot.h"
 #include "Signals.h"
 
 #include <juce_events/juce_events.h>
@@ -125,7 +127,26 @@ namespace
         return 0;
     }
 
-    int run (const HostOptions& options)
+    int editor (const HostOptions& options, const XDisplayConnection& display)
+    {
+        auto plugin = loadAndSetUp (options);
+        auto& instance = *plugin->instance;
+
+        // A host prepares an instance before it shows the editor; the editor's meters and
+        // readouts may depend on it.
+        HostPlayHead playHead (options.tempo, options.sampleRate);
+        prepareInstance (instance, playHead, options);
+
+        auto report = showEditor (instance, plugin->description.name, options, display);
+
+        instance.releaseResources();
+        plugin.reset();
+        report.getDynamicObject()->setProperty ("unloaded", true);
+        printReport (report, options.json);
+        return 0;
+    }
+
+    int run (const HostOptions& options, const XDisplayConnection* display)
     {
         switch (options.command)
         {
@@ -143,6 +164,8 @@ namespace
                 return saveStateFile (options);
             case Command::stateLoad:
                 return loadStateFile (options);
+            case Command::editor:
+                return display != nullptr ? editor (options, *display) : 2;
         }
 
         return 2;
@@ -170,9 +193,15 @@ int main (int argc, char* argv[])
     {
         const auto options = parseCommandLine (arguments);
 
+        // Made before JUCE connects to the display, and closed after JUCE lets go of it.
+        std::unique_ptr<XDisplayConnection> display;
+
+        if (options.command == Command::editor)
+            display = std::make_unique<XDisplayConnection>();
+
         // VST3 instances are created, set up and torn down on the message thread: this one.
         const juce::ScopedJuceInitialiser_GUI messageThread;
-        return run (options);
+        return run (options, display.get());
     }
     catch (const UsageError& error)
     {
