@@ -31,8 +31,9 @@ readonly SYSTEM_PACKAGES=(
     libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig1-dev
     zlib1g-dev libpng-dev libjpeg-dev
-    # running and measuring the plug-in headless
-    xvfb sox python3
+    # running and measuring the plug-in headless; the window tests' X server (xvfb-run needs
+    # xauth) and a system font for the few texts JUCE draws in its own default typeface
+    xvfb xauth fonts-dejavu-core sox python3
     # benchmark peers for bench/PeerComparison.sh (LV2 delays, run through velmor_host)
     calf-plugins lsp-plugins-lv2 zam-plugins
 )
