@@ -128,6 +128,47 @@ void writeLiveValuesIntoState (juce::AudioProcessorValueTreeState& state, const 
     }
 }
 
+// JUCE's UTF-8 reader steps over a lead byte's continuation bytes without looking at them, so
+// a character cut short (at the end of the text or before other bytes) makes it read past the
+// end of the buffer. Such a lead byte becomes '?' before JUCE sees the text.
+void replaceIncompleteCharacters (char* text, size_t numBytes)
+{
+    for (size_t i = 0; i < numBytes; ++i)
+    {
+        const auto lead = static_cast<unsigned char> (text[i]);
+
+        if (lead < 0xc0)
+            continue;
+
+        const size_t numContinuations = lead >= 0xf0 ? 3 : (lead >= 0xe0 ? 2 : 1);
+        bool complete = i + numContinuations < numBytes;
+
+        for (size_t k = 1; complete && k <= numContinuations; ++k)
+            complete = (static_cast<unsigned char> (text[i + k]) & 0xc0) == 0x80;
+
+        if (complete)
+            i += numContinuations;
+        else
+            text[i] = '?';
+    }
+}
+
+/** The state block with its text made safe for JUCE's reader: the 8-byte header, then the text
+    up to its length field or the end of the block. */
+juce::MemoryBlock withCompleteCharacters (const void* data, int sizeInBytes)
+{
+    juce::MemoryBlock copy (data, static_cast<size_t> (sizeInBytes));
+
+    if (sizeInBytes > 8)
+    {
+        const auto lengthField = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (copy.getData(), 4)));
+        const auto textLength = static_cast<size_t> (juce::jlimit (0, sizeInBytes - 8, lengthField));
+        replaceIncompleteCharacters (static_cast<char*> (copy.getData()) + 8, textLength);
+    }
+
+    return copy;
+}
+
 // JUCE's XML reader and value trees recurse once per level of nesting, so a hostile document
 // nested tens of thousands deep would exhaust the stack. A real state is two levels deep; any
 // block that opens more than maxStateNesting elements without closing them is not ours.
@@ -577,7 +618,8 @@ void VelmorDelayAudioProcessor::setStateInformation (const void* data, int sizeI
     if (data == nullptr || sizeInBytes <= 0 || isNestedTooDeeply (data, sizeInBytes))
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto safeBlock = withCompleteCharacters (data, sizeInBytes);
+    const auto xml = getXmlFromBinary (safeBlock.getData(), static_cast<int> (safeBlock.getSize()));
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
