@@ -2,7 +2,7 @@
 // software renderer, and the work of one 30 Hz refresh tick (the areas it invalidates are
 // painted by the host's next frame, which the repaint figure covers).
 
-#include "EditorInspector.h"
+#include "EditorProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +51,7 @@ void backgroundOnly (benchmark::State& state)
 void oneChild (benchmark::State& state, const char* member)
 {
     OpenEditor open;
-    auto& child = EditorInspector::component (open.editor, member);
+    auto& child = EditorProbe::component (open.editor, member);
     juce::Image image (juce::Image::ARGB, std::max (1, child.getWidth()), std::max (1, child.getHeight()), true, juce::SoftwareImageType());
 
     for (auto _ : state)
@@ -67,7 +67,7 @@ void timerTick (benchmark::State& state)
     OpenEditor open;
 
     for (auto _ : state)
-        EditorInspector::tick (open.editor);
+        EditorProbe::tick (open.editor);
 }
 
 void timerTickAfterHostMovesRouting (benchmark::State& state)
@@ -79,7 +79,7 @@ void timerTickAfterHostMovesRouting (benchmark::State& state)
     for (auto _ : state)
     {
         routing->setValueNotifyingHost (routing->convertTo0to1 (static_cast<float> (next = (next + 1) % 3)));
-        EditorInspector::tick (open.editor);
+        EditorProbe::tick (open.editor);
     }
 }
 } // namespace

@@ -20,7 +20,7 @@ VelmorDelayAudioProcessorEditor::VelmorDelayAudioProcessorEditor (VelmorDelayAud
 {
     setOpaque (true);
 
-    struct KnobSpec
+    struct KnobSetup
     {
         std::unique_ptr<RotarySlider>& knob;
         std::unique_ptr<SliderAttachment>& attachment;
@@ -31,7 +31,7 @@ VelmorDelayAudioProcessorEditor::VelmorDelayAudioProcessorEditor (VelmorDelayAud
         const char* description;
     };
 
-    const KnobSpec knobs[] {
+    const KnobSetup knobs[] {
         { feedbackSlider, feedbackAttachment, "feedback", false, palette::copper, "Feedback", "Amount of delayed signal returned to the delay input" },
         { delayMsSlider, delayMsAttachment, "delayMs", true, palette::copper, "Delay time", "Free-running delay time in milliseconds" },
         { divisionSlider, divisionAttachment, "division", true, palette::copper, "Delay division", "Tempo-synchronised rhythmic delay division" },
@@ -51,17 +51,17 @@ VelmorDelayAudioProcessorEditor::VelmorDelayAudioProcessorEditor (VelmorDelayAud
     // The width and output-gain knobs belong to the advanced panel, which adds them itself.
     constexpr size_t numEditorKnobs = 12;
 
-    for (const auto& spec : knobs)
-        spec.knob = std::make_unique<RotarySlider> (*editorLookAndFeel, spec.hero, spec.accent);
+    for (const auto& setup : knobs)
+        setup.knob = std::make_unique<RotarySlider> (*editorLookAndFeel, setup.hero, setup.accent);
 
-    for (const auto& spec : knobs)
-        configureSlider (*spec.knob, spec.parameterID, spec.title, spec.description);
+    for (const auto& setup : knobs)
+        configureSlider (*setup.knob, setup.parameterID, setup.title, setup.description);
 
     for (size_t i = 0; i < numEditorKnobs; ++i)
         addAndMakeVisible (*knobs[i].knob);
 
-    for (const auto& spec : knobs)
-        spec.attachment = std::make_unique<SliderAttachment> (delayProcessor.parameters, spec.parameterID, *spec.knob);
+    for (const auto& setup : knobs)
+        setup.attachment = std::make_unique<SliderAttachment> (delayProcessor.parameters, setup.parameterID, *setup.knob);
 
     inputMeter = std::make_unique<LevelMeter> (*editorLookAndFeel, delayProcessor.inputMeterLeft, delayProcessor.inputMeterRight, true);
     outputMeter = std::make_unique<LevelMeter> (*editorLookAndFeel, delayProcessor.outputMeterLeft, delayProcessor.outputMeterRight, false);

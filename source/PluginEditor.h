@@ -91,7 +91,7 @@ private:
     juce::TooltipWindow tooltipWindow { this, 650 };
 
     // Lets the editor's tests drive the timer and the menu's choice without a message loop.
-    friend struct EditorInspector;
+    friend struct EditorProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorDelayAudioProcessorEditor)
 };

@@ -31,8 +31,8 @@ TEST_F (EditorTest, BackgroundPaintsTheWholeWindowAtEverySize)
 
         for (const bool advanced : { false, true })
         {
-            if (Inspect::advancedVisible (window) != advanced)
-                Inspect::advancedButton (window).onClick();
+            if (Probe::advancedVisible (window) != advanced)
+                Probe::advancedButton (window).onClick();
 
             juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
             juce::Graphics g (image);

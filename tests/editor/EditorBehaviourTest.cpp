@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "ProcessorFixture.h"
 
 #include <atomic>
 #include <set>
@@ -13,14 +14,11 @@ std::set<std::string> visibleTimeControls (EditorTest::Editor& editor)
     std::set<std::string> visible;
 
     for (const auto* member : { "delayMsSlider", "divisionSlider", "rightDelayMsSlider", "rightDivisionSlider", "rightTimeReadout" })
-        if (EditorInspector::component (editor, member).isVisible())
+        if (EditorProbe::component (editor, member).isVisible())
             visible.insert (member);
 
     return visible;
 }
-
-std::atomic<std::int64_t> fakeTapNanoseconds { 0 };
-std::int64_t readFakeTapClock() { return fakeTapNanoseconds.load(); }
 } // namespace
 
 TEST_F (EditorTest, TimeControlsFollowSyncAndRoutingChangedByTheHostOnTheNextTick)
@@ -45,12 +43,12 @@ TEST_F (EditorTest, TimeControlsFollowSyncAndRoutingChangedByTheHostOnTheNextTic
     {
         setPlain ("sync", c.sync);
         setPlain ("routing", c.routing);
-        Inspect::tick (window);
+        Probe::tick (window);
 
         EXPECT_EQ (visibleTimeControls (window), c.visible) << "sync " << c.sync << ", routing " << c.routing;
-        EXPECT_EQ (Inspect::lastSync (window), c.sync >= 0.5f);
-        EXPECT_EQ (Inspect::lastRouting (window), juce::roundToInt (c.routing));
-        EXPECT_EQ (Inspect::routingSelector (window).getSelectedIndex(), juce::roundToInt (c.routing));
+        EXPECT_EQ (Probe::lastSync (window), c.sync >= 0.5f);
+        EXPECT_EQ (Probe::lastRouting (window), juce::roundToInt (c.routing));
+        EXPECT_EQ (Probe::routingSelector (window).getSelectedIndex(), juce::roundToInt (c.routing));
     }
 }
 
@@ -62,7 +60,7 @@ TEST_F (EditorTest, SelectorsWriteTheirParameterAsOneGestureAndRearrangeAtOnce)
 
     {
         GestureCounter gestures (routing);
-        Inspect::routingSelector (window).onChange (1);
+        Probe::routingSelector (window).onChange (1);
 
         EXPECT_EQ (raw ("routing"), 1.0f);
         EXPECT_EQ (gestures.begins, 1);
@@ -81,7 +79,7 @@ TEST_F (EditorTest, SelectorsWriteTheirParameterAsOneGestureAndRearrangeAtOnce)
     for (const auto& c : characters)
     {
         GestureCounter gestures (character);
-        Inspect::characterSelector (window).onChange (c.index);
+        Probe::characterSelector (window).onChange (c.index);
 
         EXPECT_EQ (raw ("character"), static_cast<float> (c.index));
         EXPECT_EQ (gestures.begins, 1);
@@ -99,10 +97,10 @@ TEST_F (EditorTest, HostChangesReachTheSelectorsWithoutWritingParameters)
 
     setPlain ("character", 2.0f);
     setPlain ("routing", 2.0f);
-    Inspect::tick (window);
+    Probe::tick (window);
 
-    EXPECT_EQ (Inspect::characterSelector (window).getSelectedIndex(), 2);
-    EXPECT_EQ (Inspect::routingSelector (window).getSelectedIndex(), 2);
+    EXPECT_EQ (Probe::characterSelector (window).getSelectedIndex(), 2);
+    EXPECT_EQ (Probe::routingSelector (window).getSelectedIndex(), 2);
     EXPECT_EQ (routingGestures.begins + characterGestures.begins, 0);
     EXPECT_TRUE (widget ("characterAmountSlider").isEnabled());
 }
@@ -111,9 +109,9 @@ TEST_F (EditorTest, PresetStripStepsWithWrapAroundAndTheMenuChoiceIsClamped)
 {
     processor.applyFactoryPreset (2);
     auto& window = open();
-    auto& strip = Inspect::presetSelector (window);
+    auto& strip = Probe::presetSelector (window);
 
-    EXPECT_EQ (Inspect::presetIndex (window), 0) << "a new window starts at Studio Default whatever the host chose";
+    EXPECT_EQ (Probe::presetIndex (window), 0) << "a new window starts at Studio Default whatever the host chose";
 
     const struct
     {
@@ -126,23 +124,23 @@ TEST_F (EditorTest, PresetStripStepsWithWrapAroundAndTheMenuChoiceIsClamped)
     for (const auto& step : steps)
     {
         (step.next ? strip.onNext : strip.onPrevious)();
-        EXPECT_EQ (Inspect::presetIndex (window), step.expectedIndex);
+        EXPECT_EQ (Probe::presetIndex (window), step.expectedIndex);
         EXPECT_EQ (processor.getCurrentProgram(), step.expectedIndex);
     }
 
     // "Tape Slap" runs free: the arrangement follows on the next tick, not during the choice.
-    Inspect::tick (window);
+    Probe::tick (window);
     ASSERT_TRUE (widget ("divisionSlider").isVisible()) << "Clean Quarter is synced";
-    Inspect::choosePresetFromMenu (window, 2);
-    EXPECT_EQ (Inspect::presetIndex (window), 2);
+    Probe::choosePresetFromMenu (window, 2);
+    EXPECT_EQ (Probe::presetIndex (window), 2);
     EXPECT_EQ (raw ("sync"), 0.0f);
     EXPECT_TRUE (widget ("divisionSlider").isVisible());
-    Inspect::tick (window);
+    Probe::tick (window);
     EXPECT_TRUE (widget ("delayMsSlider").isVisible());
     EXPECT_FALSE (widget ("divisionSlider").isVisible());
 
-    Inspect::choosePresetFromMenu (window, 99);
-    EXPECT_EQ (Inspect::presetIndex (window), names.size() - 1);
+    Probe::choosePresetFromMenu (window, 99);
+    EXPECT_EQ (Probe::presetIndex (window), names.size() - 1);
     EXPECT_EQ (processor.getCurrentProgram(), names.size() - 1);
 }
 
@@ -150,54 +148,54 @@ TEST_F (EditorTest, ComparisonSlotsKeepEachSidesEditsAndCopyFillsTheOtherSlot)
 {
     setPlain ("feedback", 0.2f);
     auto& window = open();
-    auto& copy = Inspect::copyButton (window);
+    auto& copy = Probe::copyButton (window);
 
-    EXPECT_EQ (Inspect::activeABState (window), 0);
+    EXPECT_EQ (Probe::activeABState (window), 0);
     EXPECT_EQ (copy.getButtonText(), "COPY A > B");
-    EXPECT_TRUE (Inspect::abState (window, 0).isEquivalentTo (Inspect::abState (window, 1)));
+    EXPECT_TRUE (Probe::abState (window, 0).isEquivalentTo (Probe::abState (window, 1)));
 
     setPlain ("feedback", 0.6f);
-    Inspect::abSelector (window).onChange (1);
+    Probe::abSelector (window).onChange (1);
     EXPECT_NEAR (raw ("feedback"), 0.2f, 1.0e-6f) << "B holds the state at opening";
     EXPECT_EQ (copy.getButtonText(), "COPY B > A");
-    EXPECT_EQ (Inspect::abSelector (window).getSelectedIndex(), 1);
+    EXPECT_EQ (Probe::abSelector (window).getSelectedIndex(), 1);
 
     setPlain ("feedback", 0.4f);
-    Inspect::abSelector (window).onChange (0);
+    Probe::abSelector (window).onChange (0);
     EXPECT_NEAR (raw ("feedback"), 0.6f, 1.0e-6f) << "A's edits come back";
     EXPECT_EQ (copy.getButtonText(), "COPY A > B");
 
-    Inspect::abSelector (window).onChange (7);
+    Probe::abSelector (window).onChange (7);
     EXPECT_NEAR (raw ("feedback"), 0.4f, 1.0e-6f) << "any positive slot is B";
 
     // Selecting the active slot changes nothing at all.
     setPlain ("feedback", 0.5f);
-    const auto slotABefore = Inspect::abState (window, 0).createCopy();
-    Inspect::abSelector (window).onChange (1);
+    const auto slotABefore = Probe::abState (window, 0).createCopy();
+    Probe::abSelector (window).onChange (1);
     EXPECT_NEAR (raw ("feedback"), 0.5f, 1.0e-6f);
-    EXPECT_TRUE (Inspect::abState (window, 0).isEquivalentTo (slotABefore));
+    EXPECT_TRUE (Probe::abState (window, 0).isEquivalentTo (slotABefore));
 
     copy.onClick();
     EXPECT_EQ (copy.getButtonText(), "COPY B > A");
-    Inspect::abSelector (window).onChange (-3);
+    Probe::abSelector (window).onChange (-3);
     EXPECT_NEAR (raw ("feedback"), 0.5f, 1.0e-6f) << "COPY made A equal to the live state";
 }
 
 TEST_F (EditorTest, TapButtonSetsAFreeDelayAndTheNextTickShowsTheTimeKnob)
 {
-    processor.setTapClock (readFakeTapClock);
+    processor.setTapClock (velmor::test::readHandTapClock);
     auto& window = open();
-    auto& tap = Inspect::tapButton (window);
+    auto& tap = Probe::tapButton (window);
 
-    fakeTapNanoseconds = 1'000'000'000;
+    velmor::test::handTapClockNanoseconds = 1'000'000'000;
     tap.onClick();
-    fakeTapNanoseconds = 1'500'000'000;
+    velmor::test::handTapClockNanoseconds = 1'500'000'000;
     tap.onClick();
 
     EXPECT_EQ (raw ("sync"), 0.0f);
     EXPECT_NEAR (raw ("delayMs"), 500.0f, 1.0e-3f);
 
-    Inspect::tick (window);
+    Probe::tick (window);
     EXPECT_TRUE (widget ("delayMsSlider").isVisible());
     EXPECT_FALSE (widget ("divisionSlider").isVisible());
 
@@ -207,7 +205,7 @@ TEST_F (EditorTest, TapButtonSetsAFreeDelayAndTheNextTickShowsTheTimeKnob)
 TEST_F (EditorTest, AdvancedPanelTakesThePlaceOfTheLowerControls)
 {
     auto& window = open();
-    auto& advanced = Inspect::advancedButton (window);
+    auto& advanced = Probe::advancedButton (window);
     const char* lower[] { "highPassSlider", "lowPassSlider", "modRateSlider", "modDepthSlider", "duckSlider",
                           "characterAmountSlider", "characterSelector", "routingSelector" };
 
@@ -216,11 +214,11 @@ TEST_F (EditorTest, AdvancedPanelTakesThePlaceOfTheLowerControls)
     EXPECT_NE (widget ("outputGainSlider").getParentComponent(), &window);
 
     advanced.onClick();
-    EXPECT_TRUE (Inspect::advancedVisible (window));
+    EXPECT_TRUE (Probe::advancedVisible (window));
     EXPECT_TRUE (widget ("advancedPanel").isVisible());
 
     // Above every other control; only JUCE's resize corner, which keeps itself on top, may be higher.
-    for (const auto& [member, component] : Inspect::components (window))
+    for (const auto& [member, component] : Probe::components (window))
     {
         if (component != &widget ("advancedPanel") && component->getParentComponent() == &window)
         {
@@ -233,8 +231,8 @@ TEST_F (EditorTest, AdvancedPanelTakesThePlaceOfTheLowerControls)
 
     // Automation while the panel is open moves the hidden selector but keeps it hidden.
     setPlain ("routing", 1.0f);
-    Inspect::tick (window);
-    EXPECT_EQ (Inspect::routingSelector (window).getSelectedIndex(), 1);
+    Probe::tick (window);
+    EXPECT_EQ (Probe::routingSelector (window).getSelectedIndex(), 1);
     EXPECT_FALSE (widget ("routingSelector").isVisible());
 
     advanced.onClick();

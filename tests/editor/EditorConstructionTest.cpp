@@ -42,11 +42,11 @@ TEST_F (EditorTest, EveryConfiguredControlHasItsNameTitleAndTooltip)
         EXPECT_EQ (tooltipClient->getTooltip(), c.tooltip) << c.member;
     }
 
-    EXPECT_EQ (Inspect::copyButton (window).getButtonText(), "COPY A > B");
-    EXPECT_EQ (Inspect::tapButton (window).getButtonText(), "TAP");
-    EXPECT_EQ (&Inspect::tapButton (window).getLookAndFeel(), &Inspect::lookAndFeel (window));
-    EXPECT_EQ (&Inspect::copyButton (window).getLookAndFeel(), &Inspect::lookAndFeel (window));
-    EXPECT_NE (&window.getLookAndFeel(), &Inspect::lookAndFeel (window)) << "the window itself keeps JUCE's look";
+    EXPECT_EQ (Probe::copyButton (window).getButtonText(), "COPY A > B");
+    EXPECT_EQ (Probe::tapButton (window).getButtonText(), "TAP");
+    EXPECT_EQ (&Probe::tapButton (window).getLookAndFeel(), &Probe::lookAndFeel (window));
+    EXPECT_EQ (&Probe::copyButton (window).getLookAndFeel(), &Probe::lookAndFeel (window));
+    EXPECT_NE (&window.getLookAndFeel(), &Probe::lookAndFeel (window)) << "the window itself keeps JUCE's look";
 }
 
 TEST_F (EditorTest, KnobsMoveOverTheirParametersRangeAndDoubleClickToTheDefault)
@@ -69,7 +69,7 @@ TEST_F (EditorTest, KnobsMoveOverTheirParametersRangeAndDoubleClickToTheDefault)
 
     for (const auto& k : knobs)
     {
-        auto& knob = Inspect::knob (window, k.member);
+        auto& knob = Probe::knob (window, k.member);
         EXPECT_NEAR (knob.getMinimum(), k.minimum, 1.0e-4) << k.member;
         EXPECT_NEAR (knob.getMaximum(), k.maximum, 1.0e-4) << k.member;
         EXPECT_NEAR (knob.getInterval(), k.interval, 1.0e-6) << k.member;
@@ -96,7 +96,7 @@ TEST_F (EditorTest, OpeningShowsTheStateButWritesNoParameter)
         EXPECT_EQ (counter->changes, 0);
     }
 
-    EXPECT_EQ (Inspect::presetIndex (window), 0);
+    EXPECT_EQ (Probe::presetIndex (window), 0);
     EXPECT_FALSE (widget ("characterAmountSlider").isEnabled());
     EXPECT_NEAR (widget ("characterAmountSlider").getAlpha(), 0.62f, 1.0f / 255.0f);
     EXPECT_TRUE (widget ("delayMsSlider").isVisible()) << "Tape Slap runs free";
@@ -110,18 +110,18 @@ TEST_F (EditorTest, ManyWindowsOpenAndCloseWithoutLeaksOrCrossTalk)
     for (int i = 0; i < 20; ++i)
     {
         auto& window = open();
-        Inspect::tick (window);
+        Probe::tick (window);
         editor.reset();
     }
 
     auto first = std::make_unique<Editor> (processor);
     auto second = std::make_unique<Editor> (processor);
-    EXPECT_NE (&EditorInspector::lookAndFeel (*first), &EditorInspector::lookAndFeel (*second));
+    EXPECT_NE (&EditorProbe::lookAndFeel (*first), &EditorProbe::lookAndFeel (*second));
 
     first.reset();
 
     // The survivor's fonts belong to it alone; painting it after the other closed must work.
     const auto image = second->createComponentSnapshot (second->getLocalBounds());
     EXPECT_EQ (image.getWidth(), 1280);
-    EditorInspector::tick (*second);
+    EditorProbe::tick (*second);
 }

@@ -55,7 +55,7 @@ TEST_F (EditorTest, ATickRepaintsOnlyTheLiveAreasUntilTheArrangementChanges)
         const float s = static_cast<float> (width) / 1280.0f;
 
         auto& recorder = install (window);
-        Inspect::tick (window);
+        Probe::tick (window);
 
         // Readouts and meters (the right readout is hidden outside Dual) and the two bands of
         // the background that hold the live value texts; nothing else.
@@ -75,11 +75,11 @@ TEST_F (EditorTest, ATickRepaintsOnlyTheLiveAreasUntilTheArrangementChanges)
     // A change of arrangement is the one thing that repaints the whole window.
     auto& recorder = install (window);
     setPlain ("sync", 0.0f);
-    Inspect::tick (window);
+    Probe::tick (window);
     EXPECT_EQ (recorder.wholeWindowRepaints, 1);
 
     recorder.wholeWindowRepaints = 0;
-    Inspect::tick (window);
+    Probe::tick (window);
     EXPECT_EQ (recorder.wholeWindowRepaints, 0) << "the next tick finds nothing new";
     window.setCachedComponentImage (nullptr);
 }

@@ -344,7 +344,7 @@ struct SavedState
 // The saved block must be exactly what the layout promises, whatever came in before it: the
 // processor's block (magic, length, one line of XML, a zero byte) and JUCE's 31-byte trailer
 // with no private data; a root that restores, a factory preset in range, and every parameter.
-SavedState inspectSavedState (const Bytes& saved)
+SavedState readBackSavedState (const Bytes& saved)
 {
     SavedState result;
 
@@ -1372,8 +1372,8 @@ protected:
         ASSERT_TRUE (plugin->getComponentState (saved));
         defaultState = toBytes (saved);
 
-        const auto inspected = inspectSavedState (defaultState);
-        ASSERT_TRUE (inspected.problem.empty()) << "the default state: " << inspected.problem;
+        const auto readBack = readBackSavedState (defaultState);
+        ASSERT_TRUE (readBack.problem.empty()) << "the default state: " << readBack.problem;
 
         numHostedParameters = plugin->getInstance().getParameters().size();
         ASSERT_GE (numHostedParameters, static_cast<int> (std::size (parameterTable)));
@@ -1436,10 +1436,10 @@ protected:
             return "IComponent::getState failed";
 
         const auto savedBytes = toBytes (saved);
-        const auto inspected = inspectSavedState (savedBytes);
+        const auto readBack = readBackSavedState (savedBytes);
 
-        if (! inspected.problem.empty())
-            return "the state it saves afterwards is malformed: " + inspected.problem + "\nsaved: " + toHex (savedBytes);
+        if (! readBack.problem.empty())
+            return "the state it saves afterwards is malformed: " + readBack.problem + "\nsaved: " + toHex (savedBytes);
 
         if (! plugin->renderBlockIsFinite())
             return "it renders non-finite samples afterwards";
@@ -1516,7 +1516,7 @@ protected:
     {
         juce::MemoryBlock saved;
         ASSERT_TRUE (plugin->getComponentState (saved));
-        ASSERT_EQ (inspectSavedState (toBytes (saved)).problem, "");
+        ASSERT_EQ (readBackSavedState (toBytes (saved)).problem, "");
 
         HostedVst3Plugin fresh (format);
         ASSERT_TRUE (fresh.isLoaded()) << fresh.getLoadError();
@@ -1530,7 +1530,7 @@ protected:
 
         juce::MemoryBlock savedAgain;
         ASSERT_TRUE (fresh.getComponentState (savedAgain));
-        EXPECT_EQ (inspectSavedState (toBytes (savedAgain)).problem, "");
+        EXPECT_EQ (readBackSavedState (toBytes (savedAgain)).problem, "");
         EXPECT_TRUE (fresh.renderBlockIsFinite());
     }
 

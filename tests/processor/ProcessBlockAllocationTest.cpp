@@ -12,16 +12,6 @@ using velmor::test::makeStateXml;
 using velmor::test::ProcessorTest;
 using velmor::test::TestPlayHead;
 
-namespace
-{
-std::atomic<std::int64_t> tapClockNanoseconds { 1000000000 };
-
-std::int64_t readTapClock()
-{
-    return tapClockNanoseconds.load();
-}
-} // namespace
-
 TEST_F (ProcessorTest, HeapCounterSeesTheProcessorsOwnAllocations)
 {
     // Without these controls a broken counter would let the real test pass vacuously.
@@ -38,7 +28,7 @@ TEST_F (ProcessorTest, ProcessBlockNeverTouchesTheHeapWhateverChangesBetweenBloc
 {
     TestPlayHead playHead;
     processor.setPlayHead (&playHead);
-    processor.setTapClock (readTapClock);
+    processor.setTapClock (velmor::test::readHandTapClock);
 
     // Everything the loop needs is built here, before any counting starts.
     const auto otherState = makeStateBlock (makeStateXml ({ { "sync", "0" }, { "delayMs", "1999" }, { "routing", "2" } }));
@@ -75,7 +65,7 @@ TEST_F (ProcessorTest, ProcessBlockNeverTouchesTheHeapWhateverChangesBetweenBloc
                 case 5: setPlain ("sync", raw ("sync") > 0.5f ? 0.0f : 1.0f); break;
                 case 6: restoreState (otherState); break;
                 case 7:
-                    tapClockNanoseconds += 300000000;
+                    velmor::test::handTapClockNanoseconds += 300000000;
                     processor.tapTempo();
                     break;
                 default: break;

@@ -11,16 +11,6 @@ using velmor::test::makeStateXml;
 using velmor::test::ProcessorTest;
 using velmor::test::TestPlayHead;
 
-namespace
-{
-std::atomic<std::int64_t> tapClockNanoseconds { 1000000000 };
-
-std::int64_t readTapClock()
-{
-    return tapClockNanoseconds.load();
-}
-} // namespace
-
 // The audio thread runs blocks while this thread does everything a host's message thread and
 // the editor may do meanwhile. Run under ThreadSanitizer (the tsan preset), this is the proof
 // that the two threads share nothing without synchronisation; on its own it checks that the
@@ -29,7 +19,7 @@ TEST_F (ProcessorTest, MessageThreadWorkDuringBlocksIsRaceFree)
 {
     TestPlayHead playHead;
     processor.setPlayHead (&playHead);
-    processor.setTapClock (readTapClock);
+    processor.setTapClock (velmor::test::readHandTapClock);
     prepare (48000.0, 256);
 
     constexpr int controlIterations = 1500;
@@ -84,7 +74,7 @@ TEST_F (ProcessorTest, MessageThreadWorkDuringBlocksIsRaceFree)
         {
             case 0: processor.applyFactoryPreset (random.nextInt (5)); break;
             case 1:
-                tapClockNanoseconds += 80000000 + random.nextInt (1900) * 1000000;
+                velmor::test::handTapClockNanoseconds += 80000000 + random.nextInt (1900) * 1000000;
                 processor.tapTempo();
                 break;
             case 2: processor.getParameters()[random.nextInt (18)]->setValueNotifyingHost (random.nextFloat()); break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorInspector.h"
+#include "EditorProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ class EditorTest : public ::testing::Test
 {
 public:
     using Editor = VelmorDelayAudioProcessorEditor;
-    using Inspect = EditorInspector;
+    using Probe = EditorProbe;
 
 protected:
     Editor& open()
@@ -32,7 +32,7 @@ protected:
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
-    juce::Component& widget (const std::string& member) { return Inspect::component (*editor, member); }
+    juce::Component& widget (const std::string& member) { return Probe::component (*editor, member); }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     VelmorDelayAudioProcessor processor;

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -14,6 +15,14 @@
 
 namespace velmor::test
 {
+/** A tap clock the test moves by hand, for VelmorDelayAudioProcessor::setTapClock. */
+inline std::atomic<std::int64_t> handTapClockNanoseconds { 1000000000 };
+
+inline std::int64_t readHandTapClock()
+{
+    return handTapClockNanoseconds.load();
+}
+
 
 /** The 18 parameter IDs in the order the host lists them. */
 inline constexpr std::array<const char*, 18> parameterIDs {

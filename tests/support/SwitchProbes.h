@@ -1,16 +1,10 @@
 #pragma once
 
+#include "MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-namespace juce::detail
-{
-// JUCE's own event loop step, the one its plug-in message thread runs on Linux. Tests call it
-// to deliver what a button posts to itself (a click triggered from the keyboard) without a
-// modal loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
 
 namespace velmor::test
 {

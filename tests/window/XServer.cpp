@@ -1,5 +1,7 @@
 #include "XServer.h"
 
+#include "MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,13 +17,6 @@
 #include "XlibRuntime.h"
 
 extern char** environ;
-
-namespace juce::detail
-{
-// JUCE's own run loop step on Linux, which its plug-in wrappers declare the same way; the
-// public MessageManager::runDispatchLoopUntil needs JUCE_MODAL_LOOPS_PERMITTED.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
 
 namespace velmor::test
 {
@@ -236,17 +231,6 @@ XServer& xServer()
 
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return true;
+    return velmor::desktop::runMessageLoopUntil (condition, timeoutMilliseconds);
 }
 } // namespace velmor::test

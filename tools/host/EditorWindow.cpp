@@ -1,15 +1,10 @@
 #include "EditorWindow.h"
 
+#include "MessageLoop.h"
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
-
-namespace juce::detail
-{
-// JUCE's own run loop step on Linux, which its plug-in wrappers declare the same way; the
-// public MessageManager::runDispatchLoopUntil needs JUCE_MODAL_LOOPS_PERMITTED.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
 
 namespace velmor::host
 {
@@ -26,24 +21,9 @@ namespace
     // edge, and with room to grow.
     const juce::Point<int> windowPosition { 40, 40 };
 
-    /** Runs the message loop, which also runs the plug-in's timers and its window's events (the
-        hosted view registers them with the host's run loop), until the condition holds or the
-        time runs out. Answers the condition. */
-    bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-        }
-
-        return true;
-    }
+    // The message loop also runs the plug-in's timers and its window's events: the hosted view
+    // registers them with the host's run loop.
+    using velmor::desktop::runMessageLoopUntil;
 
     void runMessageLoopFor (int milliseconds)
     {

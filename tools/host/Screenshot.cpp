@@ -142,11 +142,19 @@ void writePng (const juce::Image& image, const juce::File& file)
     if (! file.getParentDirectory().createDirectory())
         throw HostError ("cannot make the folder for '" + file.getFullPathName().toStdString() + "'");
 
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
+    // Written beside the target and moved into place: several harness runs (parallel tests) may
+    // write and read the same file, and none may see half a picture.
+    juce::TemporaryFile temporary (file);
 
-    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
-        throw HostError ("cannot write the screenshot '" + file.getFullPathName().toStdString() + "'");
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+
+        if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+            throw HostError ("cannot write the screenshot '" + file.getFullPathName().toStdString() + "'");
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        throw HostError ("cannot replace the screenshot '" + file.getFullPathName().toStdString() + "'");
 }
 
 bool samePixels (const juce::Image& a, const juce::Image& b)

@@ -8,7 +8,7 @@
 
 /** The editor's tests reach its private state here: the timer tick, the menu's choice, the
     comparison slots and every widget by its member name. */
-struct EditorInspector
+struct EditorProbe
 {
     using Editor = VelmorDelayAudioProcessorEditor;
 
