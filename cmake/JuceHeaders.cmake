@@ -2,9 +2,8 @@
 #
 # Gives a static library of ours JUCE's headers and compile definitions for the named modules
 # (name every module the code reaches, dependencies included) without compiling their sources
-# into it. The modules
-# become INTERFACE dependencies instead, so the executable or plug-in that links the library
-# compiles them exactly once.
+# into it. Whatever links the library brings the modules: the plug-in compiles them itself, the
+# tests, tools and benchmarks link one of the JUCE libraries (cmake/JuceLibraries.cmake).
 
 set(velmor_juce_header_modules
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
@@ -29,11 +28,7 @@ function(velmor_use_juce_headers target)
             JUCE_USE_CURL=0
             JUCE_VST3_CAN_REPLACE_VST2=0)
 
-    target_link_libraries(${target}
-        PRIVATE
-            juce::juce_recommended_config_flags
-        INTERFACE
-            ${ARGN})
+    target_link_libraries(${target} PRIVATE juce::juce_recommended_config_flags)
 
     # The VST3 bundle is a shared object built with hidden symbols; match it.
     set_target_properties(${target} PROPERTIES

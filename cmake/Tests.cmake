@@ -18,17 +18,18 @@ set(velmor_isolated_tests
 file(GLOB velmor_support_sources CONFIGURE_DEPENDS "${velmor_support_dir}/*.cpp")
 
 # The engine's tests need nothing but the engine; every other folder tests the processor side.
-function(velmor_product_library_for folder result)
+# Each gets the product library with the JUCE library that it is compiled against.
+function(velmor_product_libraries_for folder result)
     if(folder STREQUAL "engine")
-        set(${result} velmor_engine PARENT_SCOPE)
+        set(${result} velmor_engine velmor_juce_audio PARENT_SCOPE)
     else()
-        set(${result} velmor_core PARENT_SCOPE)
+        set(${result} velmor_core velmor_juce_gui PARENT_SCOPE)
     endif()
 endfunction()
 
-function(velmor_add_test_executable target library)
+function(velmor_add_test_executable target libraries)
     add_executable(${target} ${ARGN} ${velmor_support_sources})
-    target_link_libraries(${target} PRIVATE ${library} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${libraries} GTest::gtest GTest::gmock GTest::gtest_main)
 
     if(EXISTS "${velmor_support_dir}")
         target_include_directories(${target} PRIVATE "${velmor_support_dir}")
@@ -53,15 +54,10 @@ endfunction()
 function(velmor_add_host_test_executable target)
     add_executable(${target} ${ARGN} ${velmor_support_sources})
     target_link_libraries(${target} PRIVATE
-        juce::juce_audio_processors
-        juce::juce_audio_formats
-        juce::juce_recommended_config_flags
+        velmor_juce_hosting
         GTest::gtest GTest::gmock GTest::gtest_main)
 
     target_compile_definitions(${target} PRIVATE
-        JUCE_PLUGINHOST_VST3=1
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
         JUCE_STANDALONE_APPLICATION=1
         VELMOR_VST3_BUNDLE="$<TARGET_GENEX_EVAL:VelmorDelay_VST3,$<TARGET_PROPERTY:VelmorDelay_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
         VELMOR_HOST_SNAPSHOT_DIR="${CMAKE_BINARY_DIR}/snapshots/host"
@@ -98,7 +94,7 @@ foreach(folder IN LISTS velmor_test_folders)
 
     get_filename_component(folder_name "${folder}" NAME)
     file(GLOB folder_sources CONFIGURE_DEPENDS "${folder}/*.cpp")
-    velmor_product_library_for(${folder_name} library)
+    velmor_product_libraries_for(${folder_name} libraries)
 
     set(isolated ${velmor_isolated_tests})
 
@@ -108,16 +104,45 @@ foreach(folder IN LISTS velmor_test_folders)
 
         if(isolated_path IN_LIST folder_sources)
             list(REMOVE_ITEM folder_sources "${isolated_path}")
-            velmor_add_test_executable(${isolated_target} ${library} "${isolated_path}")
+            velmor_add_test_executable(${isolated_target} "${libraries}" "${isolated_path}")
         endif()
     endwhile()
 
     if(folder_sources AND folder_name STREQUAL "host")
         velmor_add_host_test_executable(velmor_host_tests ${folder_sources})
     elseif(folder_sources)
-        velmor_add_test_executable(velmor_${folder_name}_tests ${library} ${folder_sources})
+        velmor_add_test_executable(velmor_${folder_name}_tests "${libraries}" ${folder_sources})
     endif()
 endforeach()
+
+#==============================================================================
+# The engine's tests once more against an engine built for an instruction set with fused
+# multiply-adds (x86-64-v3), where a compiler would fuse them unless told not to: its output
+# must still not depend on the block size. Only where this machine can run such code, and only
+# in unsanitised trees (the sanitisers see nothing new here).
+function(velmor_add_fused_multiply_add_engine_tests)
+    if(NOT VELMOR_SANITIZERS STREQUAL "" OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
+       OR NOT EXISTS "/proc/cpuinfo")
+        return()
+    endif()
+
+    file(STRINGS "/proc/cpuinfo" cpu_flags REGEX "^flags" LIMIT_COUNT 1)
+
+    if(NOT cpu_flags MATCHES " fma( |$)" OR NOT cpu_flags MATCHES " avx2( |$)")
+        message(STATUS "This processor has no FMA/AVX2: the x86-64-v3 engine tests are left out")
+        return()
+    endif()
+
+    velmor_add_engine_library(velmor_engine_x86_64_v3)
+    target_compile_options(velmor_engine_x86_64_v3 PRIVATE -march=x86-64-v3)
+
+    file(GLOB engine_sources CONFIGURE_DEPENDS "${velmor_tests_dir}/engine/*.cpp")
+    list(REMOVE_ITEM engine_sources "${velmor_tests_dir}/engine/AudioPathAllocationTest.cpp")
+    velmor_add_test_executable(velmor_engine_x86_64_v3_tests "velmor_engine_x86_64_v3;velmor_juce_audio"
+        ${engine_sources})
+endfunction()
+
+velmor_add_fused_multiply_add_engine_tests()
 
 # The snapshot renderer's pictures of the widgets and the window (tools/snapshot).
 include(SnapshotTests)

@@ -22,8 +22,9 @@
 #endif
 
 #if defined(__clang__)
- // Each multiply and add rounds on its own, as it does on x86: a fused multiply-add could
- // be chosen differently for the one-frame and the chunked loops, and they must agree bit for bit.
+ // Each multiply and add rounds on its own: a fused multiply-add could be chosen differently
+ // for the one-frame and the chunked loops, and they must agree bit for bit. (The build also
+ // passes -ffp-contract=off, which is what GCC needs.)
  #pragma clang fp contract(off)
 #endif
 
