@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 
+#include <unistd.h>
+
 namespace velmor::host::test
 {
 namespace
@@ -112,14 +114,22 @@ namespace
     std::unique_ptr<EditorSession> runEditorSession (const juce::File& xvfbRun)
     {
         auto session = std::make_unique<EditorSession>();
-        const auto opened = snapshotFolder().getChildFile ("editor-opened.png");
-        const auto resized = snapshotFolder().getChildFile ("editor-resized.png");
-        opened.deleteFile();
-        resized.deleteFile();
+
+        // CTest runs each test of this suite in a process of its own, several at once, and each
+        // runs a session: every session writes its own files (a shared name could be replaced
+        // or deleted by another session between writing and reading) and starts looking for a
+        // free X display at its own number (xvfb-run -a takes the first whose lock file is
+        // missing, and two servers started together could both take it).
+        const auto processId = static_cast<int> (getpid());
+        const auto ownName = [processId] (const char* name)
+        { return snapshotFolder().getChildFile (juce::String (name) + "-" + juce::String (processId) + ".png"); };
+        const auto opened = ownName ("editor-opened");
+        const auto resized = ownName ("editor-resized");
 
         // 1024 x 640 is off the editor's proportions on purpose: its own constraints must answer
         // with the nearest size they allow.
-        session->run = runProcess ({ xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1920x1200x24",
+        session->run = runProcess ({ xvfbRun.getFullPathName(), "-a", "-n", juce::String (1000 + processId % 1000),
+                                     "-s", "-screen 0 1920x1200x24",
                                      harnessExecutable().getFullPathName(), "editor", bundlePath(),
                                      "--screenshot", opened.getFullPathName(),
                                      "--resize", "1024x640",
@@ -130,6 +140,10 @@ namespace
         session->report = reportIn (session->run.output);
         session->opened = juce::ImageFileFormat::loadFrom (opened);
         session->resized = juce::ImageFileFormat::loadFrom (resized);
+
+        // Keep the latest pair under plain names for people to look at.
+        opened.moveFileTo (snapshotFolder().getChildFile ("editor-opened.png"));
+        resized.moveFileTo (snapshotFolder().getChildFile ("editor-resized.png"));
         return session;
     }
 } // namespace
