@@ -5,6 +5,13 @@
 # into it. Whatever links the library brings the modules: the plug-in compiles them itself, the
 # tests, tools and benchmarks link one of the JUCE libraries (cmake/JuceLibraries.cmake).
 
+# The JUCE settings every target of ours compiles JUCE with. The VST3 wrapper's class IDs and
+# saved-state layout depend on the first, so the plug-in must never be compiled without it.
+set(VELMOR_JUCE_DEFINITIONS
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0)
+
 set(velmor_juce_header_modules
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
     juce_audio_basics juce_audio_processors)
@@ -24,9 +31,7 @@ function(velmor_use_juce_headers target)
     target_compile_definitions(${target}
         PUBLIC
             # Public, so that every consumer compiles JUCE with the same settings.
-            JUCE_WEB_BROWSER=0
-            JUCE_USE_CURL=0
-            JUCE_VST3_CAN_REPLACE_VST2=0)
+            ${VELMOR_JUCE_DEFINITIONS})
 
     target_link_libraries(${target} PRIVATE juce::juce_recommended_config_flags)
 

@@ -39,9 +39,7 @@ function(velmor_add_juce_library target)
 
     target_compile_definitions(${target}
         PUBLIC
-            JUCE_WEB_BROWSER=0
-            JUCE_USE_CURL=0
-            JUCE_VST3_CAN_REPLACE_VST2=0
+            ${VELMOR_JUCE_DEFINITIONS}
             ${arg_DEFINITIONS}
         # The modules' own definitions (which modules are available, their settings) reach
         # the library privately; its users need them too.
