@@ -128,6 +128,36 @@ void writeLiveValuesIntoState (juce::AudioProcessorValueTreeState& state, const 
     }
 }
 
+// JUCE's parameter tree starts each raw value from the default sent through the normalised range
+// and back without snapping, which turns a default of 375 ms into 375.0000305: the default echo
+// then falls between two samples, and saved states carry the odd value. The parameters themselves
+// hold their defaults exactly; the raw values, and the tree a state is saved from, start there too.
+void startRawValuesAtExactDefaults (juce::AudioProcessorValueTreeState& state, const juce::Array<juce::AudioProcessorParameter*>& params)
+{
+    for (auto* param : params)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+
+        if (ranged == nullptr)
+            continue;
+
+        float exactDefault = 0.0f;
+
+        if (auto* floating = dynamic_cast<juce::AudioParameterFloat*> (ranged))
+            exactDefault = floating->get();
+        else if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+            exactDefault = static_cast<float> (choice->getIndex());
+        else if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (ranged))
+            exactDefault = toggle->get() ? 1.0f : 0.0f;
+        else
+            continue;
+
+        state.getRawParameterValue (ranged->paramID)->store (exactDefault);
+    }
+
+    writeLiveValuesIntoState (state, params);
+}
+
 // JUCE's UTF-8 reader steps over a lead byte's continuation bytes without looking at them, so
 // a character cut short (at the end of the text or before other bytes) makes it read past the
 // end of the buffer. Such a lead byte becomes '?' before JUCE sees the text.
@@ -237,6 +267,8 @@ VelmorDelayAudioProcessor::VelmorDelayAudioProcessor()
     widthValue = parameters.getRawParameterValue ("width");
     outputGainValue = parameters.getRawParameterValue ("outputGain");
     bypassValue = parameters.getRawParameterValue ("bypass");
+
+    startRawValuesAtExactDefaults (parameters, getParameters());
 }
 
 VelmorDelayAudioProcessor::~VelmorDelayAudioProcessor() = default;

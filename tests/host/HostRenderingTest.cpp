@@ -131,3 +131,25 @@ TEST_F (HostRendering, BypassPassesAFilesInputThroughUnchanged)
             ASSERT_NEAR (output.getSample (channel, index), input.getSample (channel, index), 1.0e-6f)
                 << "channel " << channel << ", sample " << index;
 }
+
+TEST_F (HostRendering, FreeRunningDefaultEchoesLandWholeOnTheirSamples)
+{
+    // The default free times, 375 ms and 500 ms (Dual gives the right channel its own), at
+    // 48 kHz: each echo of the impulse is one sample of full level, not split between two.
+    const auto output = renderToBuffer ("default-times", joined (cleanEchoSettings(), { "--set", "sync=Off", "--set", "routing=Dual",
+                                                                                        "--set", "character=Clean", "--seconds", "0.6" }));
+    ASSERT_EQ (output.getNumChannels(), 2);
+
+    const struct
+    {
+        int channel, echoSample;
+    } echoes[] { { 0, 18000 }, { 1, 24000 } };
+
+    for (const auto& echo : echoes)
+    {
+        SCOPED_TRACE (testing::Message() << "channel " << echo.channel);
+        EXPECT_EQ (output.getSample (echo.channel, echo.echoSample), 1.0f);
+        EXPECT_EQ (output.getSample (echo.channel, echo.echoSample - 1), 0.0f);
+        EXPECT_EQ (output.getSample (echo.channel, echo.echoSample + 1), 0.0f);
+    }
+}

@@ -101,6 +101,26 @@ TEST_F (ProcessorTest, RangesStepsAndDefaultsFollowTheLayoutTable)
     }
 }
 
+TEST_F (ProcessorTest, AFreshInstanceHoldsAndSavesEveryDefaultExactly)
+{
+    // Not the default sent through the normalised range and back (375.0000305 ms), which put
+    // the default echo between two samples.
+    const auto block = saveState();
+    const auto saved = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (saved, nullptr);
+
+    for (const auto& row : layoutTable)
+    {
+        EXPECT_EQ (raw (row.id), row.defaultValue) << row.id;
+        const auto* child = saved->getChildByAttribute ("id", row.id);
+        ASSERT_NE (child, nullptr) << row.id;
+        EXPECT_EQ (static_cast<float> (child->getDoubleAttribute ("value")), row.defaultValue) << row.id;
+    }
+
+    EXPECT_EQ (processor.getCurrentDelayMilliseconds(), 375.0);
+    EXPECT_EQ (processor.getCurrentRightDelayMilliseconds(), 500.0);
+}
+
 TEST_F (ProcessorTest, SkewedRangesHaveTheirCentreAtHalfTravel)
 {
     const struct

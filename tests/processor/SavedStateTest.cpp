@@ -487,8 +487,8 @@ TEST_F (ProcessorTest, StateWithDoubledAttributesSavesWhatItRestored)
         const auto saved = saveState();
         other.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
-        // Within a float's rounding: JUCE leaves a fresh parameter at its unsnapped default
-        // (375.00003 ms) and skips a restored value that is approximately equal to it.
+        // Within a float's rounding: JUCE skips a restored value that is approximately equal to
+        // the one a parameter already holds.
         for (const auto* id : parameterIDs)
             EXPECT_NEAR (other.parameters.getRawParameterValue (id)->load(), restored.at (id), 1.0e-5f * std::max (1.0f, std::abs (restored.at (id))))
                 << id << " after restoring " << document;
