@@ -40,6 +40,9 @@ namespace
     constexpr float halfPiFloat = 1.5707964f;
 
     constexpr float feedbackWithoutLimiter = 0.9995f;
+    // Closer than this, a cubic read's newest tap is the slot about to be written, which still
+    // holds audio from a whole line length ago.
+    constexpr double shortestCubicDelay = 2.0;
     constexpr float limiterCeiling = 1.5f;
     constexpr float modulationThreshold = 0.00001f;
     constexpr double glideMovingThreshold = 1.0e-7;
@@ -319,6 +322,13 @@ namespace
         return interpolateCubic (line[im1], line[i0], line[i1], line[i2], frac);
     }
 
+    /** Whether the character stage's output goes back into the lines: there is feedback, and
+        it is below the level at which the repeats skip the character stage. */
+    inline bool characterFeedsBack (float feedback) noexcept
+    {
+        return feedback > 0.0f && feedback < feedbackWithoutLimiter;
+    }
+
     template <typename Value>
     Value clampValue (Value x, Value lo, Value hi) noexcept
     {
@@ -576,7 +586,7 @@ float DelayEngine::readDelaySample (int channel, double delaySamples, bool cubic
             position -= lengthAsDouble;
     }
 
-    return readLine (line.data(), length, position, cubic);
+    return readLine (line.data(), length, position, cubic && delaySamples >= shortestCubicDelay);
 }
 
 //==============================================================================
@@ -635,10 +645,11 @@ DelayEngine::CharacterCurve DelayEngine::makeCharacterCurve (float amount) noexc
 
 float DelayEngine::applyCharacter (int channel, float input, float amount) noexcept
 {
-    return characterSample (channel, input, amount);
+    return characterSample (channel, input, amount, characterFeedsBack (smoothedFeedback.getCurrentValue()));
 }
 
-VELMOR_ALWAYS_INLINE inline float DelayEngine::characterSample (int channel, float input, float amount) noexcept
+VELMOR_ALWAYS_INLINE inline float DelayEngine::characterSample (int channel, float input, float amount,
+                                                                bool feedsBack) noexcept
 {
     // The amount only moves while its 20 ms ramp runs, so the curve is rebuilt rarely.
     if (! (amount == characterCurve.amount))
@@ -678,8 +689,13 @@ VELMOR_ALWAYS_INLINE inline float DelayEngine::characterSample (int channel, flo
                 return heldSamples[k];
             }
 
+            // Inside the feedback loop, rounding to the nearest level lets a fading echo round
+            // back up to the level it came from and repeat for ever; rounding toward zero takes
+            // every repeat at least one level nearer silence. Outside the loop nothing builds
+            // up, and the nearest level stays the truer copy.
             const float levels = curve.lofiLevels;
-            const float quantised = std::round (clampValue (input, -1.5f, 1.5f) * levels) / levels;
+            const float scaled = clampValue (input, -1.5f, 1.5f) * levels;
+            const float quantised = (feedsBack ? std::trunc (scaled) : std::round (scaled)) / levels;
             heldSamples[k] = quantised;
             holdCounters[k] = curve.lofiHold - 1;
             return quantised;
@@ -754,6 +770,7 @@ DelayEngine::FrameControls DelayEngine::nextFrameControls (bool stereo) noexcept
     c.lowPassMix = smoothedLowPassMix.getNextValue();
     c.amount = smoothedCharacterAmount.getNextValue();
     c.feedback = smoothedFeedback.getNextValue();
+    c.characterFeedsBack = characterFeedsBack (c.feedback);
     c.width = stereo ? smoothedWidth.getNextValue() : smoothedWidth.skip (1);
     const float mix = smoothedMix.getNextValue();
     c.gain = smoothedOutputGain.getNextValue();
@@ -833,11 +850,14 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer)
         tL = clampValue (tL, 1.0, maxReadL);
         tR = clampValue (tR, 1.0, maxReadR);
 
-        const float wetL = readLine (lineL, length, wrapReadPosition (writePosition, tL, length), c.cubicL);
-        const float wetR = stereo ? readLine (lineR, length, wrapReadPosition (writePosition, tR, length), c.cubicR) : wetL;
+        // The chunked loop never reads this close behind the write, so only this loop needs the check.
+        const bool cubicL = c.cubicL && tL >= shortestCubicDelay;
+        const bool cubicR = c.cubicR && tR >= shortestCubicDelay;
+        const float wetL = readLine (lineL, length, wrapReadPosition (writePosition, tL, length), cubicL);
+        const float wetR = stereo ? readLine (lineR, length, wrapReadPosition (writePosition, tR, length), cubicR) : wetL;
 
-        const float cL = characterSample (0, wetL, c.amount);
-        const float cR = stereo ? characterSample (1, wetR, c.amount) : cL;
+        const float cL = characterSample (0, wetL, c.amount, c.characterFeedsBack);
+        const float cR = stereo ? characterSample (1, wetR, c.amount, c.characterFeedsBack) : cL;
 
         const auto tone = [&c] (FilterState& state, float input)
         {
@@ -1142,11 +1162,11 @@ void DelayEngine::processChunk (float* left, float* right, int numFrames, const 
     {
         // The sample-and-hold counts frame by frame.
         for (int j = 0; j < n; ++j)
-            heldL[j] = characterSample (0, wetL[j], c.amount);
+            heldL[j] = characterSample (0, wetL[j], c.amount, c.characterFeedsBack);
 
         if (stereo)
             for (int j = 0; j < n; ++j)
-                heldR[j] = characterSample (1, wetR[j], c.amount);
+                heldR[j] = characterSample (1, wetR[j], c.amount, c.characterFeedsBack);
 
         for (int j = n; j < lanesUsed; ++j)
             heldL[j] = heldR[j] = 0.0f;

@@ -58,8 +58,12 @@ public:
                             float lowPassCoefficient, float highPassMix, float lowPassMix) noexcept;
     static float saturateTape (float input, float drive) noexcept;
     static float softClip (float value) noexcept;
+    /** LoFi rounds toward zero while the stage's output feeds back into the lines (feedback
+        above 0 and below the frozen-loop level of the current settings), to the nearest level
+        otherwise. */
     float applyCharacter (int channel, float input, float amount) noexcept;
     double nextDelaySamples (int channel) noexcept;
+    /** A cubic read closer than two samples is linear between the two newest samples. */
     float readDelaySample (int channel, double delaySamples, bool cubic) const noexcept;
 
     // Read-only views for tests and diagnostics.
@@ -131,6 +135,7 @@ private:
         float highPassCoefficient = 0.0f, lowPassCoefficient = 1.0f, highPassMix = 0.0f, lowPassMix = 0.0f;
         float wetGain = 0.0f, dryGain = 1.0f;
         bool cubicL = false, cubicR = false;
+        bool characterFeedsBack = false;
     };
 
     /** Once every ramp and glide rests, up to this many frames run as one chunk: stage by
@@ -152,7 +157,7 @@ private:
     static CharacterCurve makeCharacterCurve (float amount) noexcept;
     // Defined inline in the engine's source file, the only place that calls them, so the block
     // loop can absorb them.
-    inline float characterSample (int channel, float input, float amount) noexcept;
+    inline float characterSample (int channel, float input, float amount, bool feedsBack) noexcept;
     void updateCoefficients();
     /** Glide targets from the stored settings; snapping lands the glides on them at once. */
     void updateDelayTargets (bool snap);

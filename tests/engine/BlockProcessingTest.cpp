@@ -801,7 +801,9 @@ TEST (BlockProcessing, ReadsInterpolateBetweenSamplesWrittenWholeDelaysAgo)
         { 2.5, true, 98.5f / 1024.0f },       // a cubic through a straight line stays on it
         { 100.0, true, 1.0f / 1024.0f },
         { 150.0, false, 0.0f },               // wraps to the never-written end of the line
-        { 1.5, true, 105.8125f / 1024.0f },   // the fourth point is the unwritten slot 100
+        { 1.5, true, 99.5f / 1024.0f },       // linear: a cubic's fourth point would be the unwritten slot 100
+        { 1.999, true, 99.001f / 1024.0f },
+        { 2.0, true, 99.0f / 1024.0f },
         { std::numeric_limits<double>::quiet_NaN(), true, 0.0f },
         { std::numeric_limits<double>::infinity(), false, 0.0f },
     };

@@ -20,12 +20,14 @@ float onePole (float frequency, float sampleRate = 48000.0f)
     return 1.0f - std::exp (frequency * -6.2831855f / sampleRate);
 }
 
-/** Stores `character` the way a block would; the hold state is left as it is. */
-void setCharacter (DelayEngine& engine, int character)
+/** Stores `character` and lands the feedback at once; the hold state is left as it is. With no
+    feedback (the default here) the stage's output never goes back into the lines. */
+void setCharacter (DelayEngine& engine, int character, float feedback = 0.0f)
 {
     auto s = basicSettings();
     s.character = character;
-    engine.setSettings (s, false);
+    s.feedback = feedback;
+    engine.setSettings (s, true);
 }
 
 /** The LoFi quantiser at full amount: 64 steps per unit, halves away from zero. */

@@ -153,3 +153,23 @@ TEST_F (HostRendering, FreeRunningDefaultEchoesLandWholeOnTheirSamples)
         EXPECT_EQ (output.getSample (echo.channel, echo.echoSample + 1), 0.0f);
     }
 }
+
+TEST_F (HostRendering, LoFiEchoesAreSilentTwentySecondsAfterTheReportedTail)
+{
+    // A 0.2 s burst into LoFi at full amount with 80 % feedback: the host is told a tail of
+    // 31 repeats of 375 ms; twenty seconds after that nothing may be left of the burst.
+    juce::var summary;
+    const auto output = renderToBuffer ("lofi-tail", { "--set", "sync=Off", "--set", "delayMs=375", "--set", "character=LoFi",
+                                                       "--set", "characterAmount=100", "--set", "feedback=80", "--set", "modDepth=0",
+                                                       "--signal", "sine", "--frequency", "700", "--amplitude", "0.5",
+                                                       "--seconds", "0.2", "--tail", "32.7" },
+                                        &summary);
+    ASSERT_NEAR (static_cast<double> (summary["tailSeconds"]), 11.625, 1.0e-9);
+    ASSERT_EQ (output.getNumSamples(), 32 * 48000 + 43200);
+
+    const auto start = static_cast<int> ((11.625 + 20.0) * 48000.0) + 9600; // after the burst's own length
+    const auto span = output.getNumSamples() - start;
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_LT (output.getMagnitude (channel, start, span), 1.0e-6f) << "channel " << channel;
+}

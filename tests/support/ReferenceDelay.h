@@ -14,6 +14,10 @@ namespace velmor::testing
 class ReferenceDelay
 {
 public:
+    /** LoFi as it once was: rounding to the nearest level even inside the feedback loop, where
+        a fading echo can then hold on a level for ever. */
+    bool lofiAlwaysRoundsToTheNearestLevel = false;
+
     void prepare (double rate)
     {
         sampleRate = (std::isfinite (rate) && rate > 8000.0) ? rate : 8000.0;
@@ -119,14 +123,15 @@ public:
             wet[1] = stereo ? read (1, t[1], modulating || std::abs (velocity[1]) > 1e-7) : wet[0];
 
             v[5] = smoothers[5].getNextValue();
-            shaped[0] = character (0, wet[0], v[5]);
-            shaped[1] = stereo ? character (1, wet[1], v[5]) : shaped[0];
+            const float fb = smoothers[0].getNextValue();
+            const bool feedsBack = fb > 0.0f && fb < 0.9995f;
+            shaped[0] = character (0, wet[0], v[5], feedsBack);
+            shaped[1] = stereo ? character (1, wet[1], v[5], feedsBack) : shaped[0];
             tone[0] = DelayEngine::applyTone (toneStates[0], shaped[0], v[9], v[10], v[11], v[12]);
             tone[1] = stereo ? DelayEngine::applyTone (toneStates[1], shaped[1], v[9], v[10], v[11], v[12]) : tone[0];
             clean[0] = DelayEngine::applyTone (cleanStates[0], wet[0], v[9], v[10], v[11], v[12]);
             clean[1] = stereo ? DelayEngine::applyTone (cleanStates[1], wet[1], v[9], v[10], v[11], v[12]) : clean[0];
 
-            const float fb = smoothers[0].getNextValue();
             float feedback[2];
 
             for (int k = 0; k < 2; ++k)
@@ -222,7 +227,8 @@ private:
         const float ym1 = at (i0 + length - 1), y0 = at (i0), y1 = at (i0 + 1), y2 = at (i0 + 2);
         float r = y0 + frac * (y1 - y0);
 
-        if (cubic)
+        // Closer than two samples the fourth tap would be the slot about to be written.
+        if (cubic && delay >= 2.0)
         {
             const float c3 = 1.5f * y0 - 0.5f * ym1 - 1.5f * y1 + 0.5f * y2;
             const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
@@ -233,7 +239,7 @@ private:
         return std::isfinite (r) ? r : 0.0f;
     }
 
-    float character (int k, float x, float amount)
+    float character (int k, float x, float amount, bool feedsBack)
     {
         const float a = std::isfinite (amount) ? std::max (0.0f, std::min (1.0f, amount)) : 0.0f;
 
@@ -254,7 +260,9 @@ private:
         }
 
         const float levels = std::exp2 ((8.0f * a) * a + (16.0f - 18.0f * a));
-        heldSamples[k] = std::round (std::max (-1.5f, std::min (1.5f, x)) * levels) / levels;
+        const float scaled = std::max (-1.5f, std::min (1.5f, x)) * levels;
+        const bool towardZero = feedsBack && ! lofiAlwaysRoundsToTheNearestLevel;
+        heldSamples[k] = (towardZero ? std::trunc (scaled) : std::round (scaled)) / levels;
         holdCounters[k] = std::max (1, juce::roundToInt ((6.0f * a) * a + (a + 1.0f))) - 1;
         return heldSamples[k];
     }
