@@ -1,5 +1,7 @@
 #include "DelayEngine.h"
 
+#include "engine/ClampValue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -329,19 +331,6 @@ namespace
         return feedback > 0.0f && feedback < feedbackWithoutLimiter;
     }
 
-    template <typename Value>
-    Value clampValue (Value x, Value lo, Value hi) noexcept
-    {
-        // Written out rather than std::clamp so that a NaN passes through untouched.
-        if (x < lo)
-            return lo;
-
-        if (x > hi)
-            return hi;
-
-        return x;
-    }
-
     struct SmootherRamp
     {
         juce::SmoothedValue<float> DelayEngine::* smoother;
@@ -466,7 +455,7 @@ void DelayEngine::updateDelayTargets (bool snap)
 {
     // Only Dual gives the right channel its own time; the other routings share the main one.
     targetDelaySamples[0] = sampleRate * settings.delayMs / 1000.0;
-    targetDelaySamples[1] = sampleRate * (settings.routing == 1 ? settings.rightDelayMs : settings.delayMs) / 1000.0;
+    targetDelaySamples[1] = sampleRate * (settings.routing == Routing::dual ? settings.rightDelayMs : settings.delayMs) / 1000.0;
 
     if (snap)
     {
@@ -673,15 +662,15 @@ VELMOR_ALWAYS_INLINE inline float DelayEngine::characterSample (int channel, flo
 
     switch (settings.character)
     {
-        case 0:
+        case Character::clean:
             followInput();
             return input;
 
-        case 1:
+        case Character::tape:
             followInput();
             return shapeTape (input, curve.clampedAmount, curve.tapeK, curve.tapeInverseTanhK, curve.tapeMakeUp);
 
-        case 2:
+        case Character::lofi:
         {
             if (holdCounters[k] >= 1)
             {
@@ -818,7 +807,7 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer)
         return;
 
     const bool stereo = numChannels >= 2;
-    const bool pingPong = settings.routing == 2 && stereo;
+    const bool pingPong = settings.routing == Routing::pingPong && stereo;
 
     float* const left = buffer.getWritePointer (0);
     float* const right = stereo ? buffer.getWritePointer (1) : nullptr;
@@ -1156,9 +1145,9 @@ void DelayEngine::processChunk (float* left, float* right, int numFrames, const 
         characterCurve = makeCharacterCurve (c.amount);
 
     const auto& curve = characterCurve;
-    const int character = curve.clampedAmount <= 0.0f ? 0 : settings.character;
+    const int character = curve.clampedAmount <= 0.0f ? Character::clean : settings.character;
 
-    if (character == 2)
+    if (character == Character::lofi)
     {
         // The sample-and-hold counts frame by frame.
         for (int j = 0; j < n; ++j)
@@ -1171,7 +1160,7 @@ void DelayEngine::processChunk (float* left, float* right, int numFrames, const 
         for (int j = n; j < lanesUsed; ++j)
             heldL[j] = heldR[j] = 0.0f;
     }
-    else if (character == 0 || character == 1)
+    else if (character == Character::clean || character == Character::tape)
     {
         // What following the input every frame would have left behind.
         holdCounters[0] = 0;
@@ -1207,7 +1196,7 @@ void DelayEngine::processChunk (float* left, float* right, int numFrames, const 
     const FourLanes release { limiting ? limiterRelease : 0.0f, limiting ? limiterRelease : 0.0f, duckRelease, 0.0f };
     const FourMasks limiterLanes { -1, -1, 0, 0 };
 
-    const bool pingPong = settings.routing == 2 && stereo;
+    const bool pingPong = settings.routing == Routing::pingPong && stereo;
     const bool bypassed = c.bypass >= 1.0f;
     const float duckScale = 10.0f * c.duck;
     float* const writeL = delayBuffers[0].data() + writePosition;
@@ -1222,13 +1211,13 @@ void DelayEngine::processChunk (float* left, float* right, int numFrames, const 
         FourLanes readR = stereo ? load (wetR + j) : readL;
         FourLanes shapedL = readL, shapedR = readR;
 
-        if (character == 1)
+        if (character == Character::tape)
         {
             shapedL = shapeTape (readL, curve.clampedAmount, curve.tapeK, curve.tapeInverseTanhK, curve.tapeMakeUp);
             shapedR = stereo ? shapeTape (readR, curve.clampedAmount, curve.tapeK, curve.tapeInverseTanhK, curve.tapeMakeUp)
                              : shapedL;
         }
-        else if (character == 2)
+        else if (character == Character::lofi)
         {
             shapedL = load (heldL + j);
             shapedR = stereo ? load (heldR + j) : shapedL;

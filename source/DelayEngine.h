@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DelayChoices.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -23,8 +25,8 @@ struct DelaySettings
     float characterAmount = 0.5f;
     float width = 1.0f;
     float outputGain = 0.0f;
-    std::int32_t character = 1;
-    std::int32_t routing = 0;
+    std::int32_t character = Character::tape;
+    std::int32_t routing = Routing::stereo;
     bool bypass = false;
 };
 

@@ -1,8 +1,11 @@
 #include "PluginEditor.h"
 
-#include "EditorPalette.h"
-#include "EditorWidgets.h"
-#include "PresetMenu.h"
+#include "editor/EditorPalette.h"
+#include "editor/widgets/EditorWidgets.h"
+#include "editor/PresetMenu.h"
+#include "processor/ParameterIDs.h"
+
+namespace ids = velmor::ids;
 
 namespace
 {
@@ -29,27 +32,25 @@ VelmorDelayAudioProcessorEditor::VelmorDelayAudioProcessorEditor (VelmorDelayAud
         juce::Colour accent;
         const char* title;
         const char* description;
+        bool onAdvancedPanel = false; // the panel adds its knobs to itself
     };
 
     const KnobSetup knobs[] {
-        { feedbackSlider, feedbackAttachment, "feedback", false, palette::copper, "Feedback", "Amount of delayed signal returned to the delay input" },
-        { delayMsSlider, delayMsAttachment, "delayMs", true, palette::copper, "Delay time", "Free-running delay time in milliseconds" },
-        { divisionSlider, divisionAttachment, "division", true, palette::copper, "Delay division", "Tempo-synchronised rhythmic delay division" },
-        { rightDelayMsSlider, rightDelayMsAttachment, "rightDelayMs", true, palette::teal, "Right delay time", "Independent right-channel delay time in Dual mode" },
-        { rightDivisionSlider, rightDivisionAttachment, "rightDivision", true, palette::teal, "Right delay division", "Independent right-channel rhythmic division in Dual mode" },
-        { mixSlider, mixAttachment, "mix", false, palette::teal, "Dry wet mix", "Blend between the dry and delayed signals" },
-        { highPassSlider, highPassAttachment, "highPass", false, palette::teal, "High-pass filter", "Remove low frequencies from delay repeats" },
-        { lowPassSlider, lowPassAttachment, "lowPass", false, palette::teal, "Low-pass filter", "Remove high frequencies from delay repeats" },
-        { modRateSlider, modRateAttachment, "modRate", false, palette::teal, "Modulation rate", "Delay-time modulation speed" },
-        { modDepthSlider, modDepthAttachment, "modDepth", false, palette::teal, "Modulation depth", "Delay-time modulation amount" },
-        { duckSlider, duckAttachment, "duck", false, palette::teal, "Ducking", "Reduce repeats while the input signal is present" },
-        { characterAmountSlider, characterAmountAttachment, "characterAmount", false, palette::copper, "Character amount", "Intensity of Tape saturation or LoFi degradation" },
-        { widthSlider, widthAttachment, "width", false, palette::teal, "Stereo width", "Width of the delayed stereo signal" },
-        { outputGainSlider, outputGainAttachment, "outputGain", false, palette::teal, "Output gain", "Final output trim in decibels" },
+        { feedbackSlider, feedbackAttachment, ids::feedback, false, palette::copper, "Feedback", "Amount of delayed signal returned to the delay input" },
+        { delayMsSlider, delayMsAttachment, ids::delayMs, true, palette::copper, "Delay time", "Free-running delay time in milliseconds" },
+        { divisionSlider, divisionAttachment, ids::division, true, palette::copper, "Delay division", "Tempo-synchronised rhythmic delay division" },
+        { rightDelayMsSlider, rightDelayMsAttachment, ids::rightDelayMs, true, palette::teal, "Right delay time", "Independent right-channel delay time in Dual mode" },
+        { rightDivisionSlider, rightDivisionAttachment, ids::rightDivision, true, palette::teal, "Right delay division", "Independent right-channel rhythmic division in Dual mode" },
+        { mixSlider, mixAttachment, ids::mix, false, palette::teal, "Dry wet mix", "Blend between the dry and delayed signals" },
+        { highPassSlider, highPassAttachment, ids::highPass, false, palette::teal, "High-pass filter", "Remove low frequencies from delay repeats" },
+        { lowPassSlider, lowPassAttachment, ids::lowPass, false, palette::teal, "Low-pass filter", "Remove high frequencies from delay repeats" },
+        { modRateSlider, modRateAttachment, ids::modRate, false, palette::teal, "Modulation rate", "Delay-time modulation speed" },
+        { modDepthSlider, modDepthAttachment, ids::modDepth, false, palette::teal, "Modulation depth", "Delay-time modulation amount" },
+        { duckSlider, duckAttachment, ids::duck, false, palette::teal, "Ducking", "Reduce repeats while the input signal is present" },
+        { characterAmountSlider, characterAmountAttachment, ids::characterAmount, false, palette::copper, "Character amount", "Intensity of Tape saturation or LoFi degradation" },
+        { widthSlider, widthAttachment, ids::width, false, palette::teal, "Stereo width", "Width of the delayed stereo signal", true },
+        { outputGainSlider, outputGainAttachment, ids::outputGain, false, palette::teal, "Output gain", "Final output trim in decibels", true },
     };
-
-    // The width and output-gain knobs belong to the advanced panel, which adds them itself.
-    constexpr size_t numEditorKnobs = 12;
 
     for (const auto& setup : knobs)
         setup.knob = std::make_unique<RotarySlider> (*editorLookAndFeel, setup.hero, setup.accent);
@@ -57,8 +58,9 @@ VelmorDelayAudioProcessorEditor::VelmorDelayAudioProcessorEditor (VelmorDelayAud
     for (const auto& setup : knobs)
         configureSlider (*setup.knob, setup.parameterID, setup.title, setup.description);
 
-    for (size_t i = 0; i < numEditorKnobs; ++i)
-        addAndMakeVisible (*knobs[i].knob);
+    for (const auto& setup : knobs)
+        if (! setup.onAdvancedPanel)
+            addAndMakeVisible (*setup.knob);
 
     for (const auto& setup : knobs)
         setup.attachment = std::make_unique<SliderAttachment> (delayProcessor.parameters, setup.parameterID, *setup.knob);
@@ -78,9 +80,9 @@ VelmorDelayAudioProcessorEditor::VelmorDelayAudioProcessorEditor (VelmorDelayAud
     routingSelector->onChange = [this] (int index) { selectRouting (index); };
     addAndMakeVisible (*routingSelector);
 
-    characterSelector->setSelectedIndex (juce::roundToInt (delayProcessor.parameters.getRawParameterValue ("character")->load()));
+    characterSelector->setSelectedIndex (juce::roundToInt (delayProcessor.parameters.getRawParameterValue (ids::character)->load()));
     updateCharacterControlState();
-    routingSelector->setSelectedIndex (juce::roundToInt (delayProcessor.parameters.getRawParameterValue ("routing")->load()));
+    routingSelector->setSelectedIndex (juce::roundToInt (delayProcessor.parameters.getRawParameterValue (ids::routing)->load()));
 
     leftTimeReadout = std::make_unique<TimeReadout> (*editorLookAndFeel, delayProcessor, false);
     addAndMakeVisible (*leftTimeReadout);
@@ -118,10 +120,10 @@ VelmorDelayAudioProcessorEditor::VelmorDelayAudioProcessorEditor (VelmorDelayAud
 
     bypassButton = std::make_unique<BypassButton> (*editorLookAndFeel);
     addAndMakeVisible (*bypassButton);
-    bypassAttachment = std::make_unique<ButtonAttachment> (delayProcessor.parameters, "bypass", *bypassButton);
+    bypassAttachment = std::make_unique<ButtonAttachment> (delayProcessor.parameters, ids::bypass, *bypassButton);
 
     syncButton = std::make_unique<SyncButton> (*editorLookAndFeel);
-    syncAttachment = std::make_unique<ButtonAttachment> (delayProcessor.parameters, "sync", *syncButton);
+    syncAttachment = std::make_unique<ButtonAttachment> (delayProcessor.parameters, ids::sync, *syncButton);
     addAndMakeVisible (*syncButton);
 
     advancedButton = std::make_unique<AdvancedButton> (*editorLookAndFeel);
@@ -145,8 +147,8 @@ VelmorDelayAudioProcessorEditor::VelmorDelayAudioProcessorEditor (VelmorDelayAud
     abStates[0] = delayProcessor.parameters.copyState();
     abStates[1] = abStates[0].createCopy();
 
-    lastSync = delayProcessor.parameters.getRawParameterValue ("sync")->load() >= 0.5f;
-    lastRouting = juce::roundToInt (delayProcessor.parameters.getRawParameterValue ("routing")->load());
+    lastSync = delayProcessor.parameters.getRawParameterValue (ids::sync)->load() >= 0.5f;
+    lastRouting = juce::roundToInt (delayProcessor.parameters.getRawParameterValue (ids::routing)->load());
 
     updateTimeControlVisibility();
 
@@ -212,9 +214,9 @@ juce::String VelmorDelayAudioProcessorEditor::getParameterText (const juce::Stri
 //==============================================================================
 void VelmorDelayAudioProcessorEditor::updateTimeControlVisibility()
 {
-    const bool sync = delayProcessor.parameters.getRawParameterValue ("sync")->load() >= 0.5f;
-    const int routing = juce::roundToInt (delayProcessor.parameters.getRawParameterValue ("routing")->load());
-    const bool dual = routing == 1;
+    const bool sync = delayProcessor.parameters.getRawParameterValue (ids::sync)->load() >= 0.5f;
+    const int routing = juce::roundToInt (delayProcessor.parameters.getRawParameterValue (ids::routing)->load());
+    const bool dual = routing == velmor::Routing::dual;
 
     divisionSlider->setVisible (sync);
     delayMsSlider->setVisible (! sync);
@@ -231,7 +233,7 @@ void VelmorDelayAudioProcessorEditor::updateTimeControlVisibility()
 
 void VelmorDelayAudioProcessorEditor::updateCharacterControlState()
 {
-    const bool coloured = juce::roundToInt (delayProcessor.parameters.getRawParameterValue ("character")->load()) != 0;
+    const bool coloured = juce::roundToInt (delayProcessor.parameters.getRawParameterValue (ids::character)->load()) != velmor::Character::clean;
 
     characterAmountSlider->setEnabled (coloured);
     characterAmountSlider->setAlpha (coloured ? 1.0f : characterAmountDimmedAlpha);
@@ -253,13 +255,13 @@ void setChoiceAsOneGesture (juce::AudioProcessorValueTreeState& parameters, cons
 
 void VelmorDelayAudioProcessorEditor::selectCharacter (int index)
 {
-    setChoiceAsOneGesture (delayProcessor.parameters, "character", index);
+    setChoiceAsOneGesture (delayProcessor.parameters, ids::character, index);
     updateCharacterControlState();
 }
 
 void VelmorDelayAudioProcessorEditor::selectRouting (int index)
 {
-    setChoiceAsOneGesture (delayProcessor.parameters, "routing", index);
+    setChoiceAsOneGesture (delayProcessor.parameters, ids::routing, index);
     updateTimeControlVisibility();
 }
 
@@ -348,19 +350,19 @@ void VelmorDelayAudioProcessorEditor::timerCallback()
 {
     auto& parameters = delayProcessor.parameters;
 
-    const bool sync = parameters.getRawParameterValue ("sync")->load() >= 0.5f;
-    const float routing = parameters.getRawParameterValue ("routing")->load();
+    const bool sync = parameters.getRawParameterValue (ids::sync)->load() >= 0.5f;
+    const float routing = parameters.getRawParameterValue (ids::routing)->load();
 
     if (sync != lastSync || juce::roundToInt (routing) != lastRouting)
         updateTimeControlVisibility();
 
-    if (auto* character = parameters.getRawParameterValue ("character"))
+    if (auto* character = parameters.getRawParameterValue (ids::character))
     {
         characterSelector->setSelectedIndex (juce::roundToInt (character->load()));
         updateCharacterControlState();
     }
 
-    if (auto* routingValue = parameters.getRawParameterValue ("routing"))
+    if (auto* routingValue = parameters.getRawParameterValue (ids::routing))
         routingSelector->setSelectedIndex (juce::roundToInt (routingValue->load()));
 
     leftTimeReadout->repaint();

@@ -1,10 +1,16 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "engine/ClampValue.h"
+#include "processor/FactoryPresets.h"
+#include "processor/ParameterIDs.h"
 
 #include <chrono>
 #include <cmath>
 #include <iterator>
+
+namespace ids = velmor::ids;
+using velmor::clampValue;
 
 namespace
 {
@@ -41,12 +47,6 @@ juce::AudioParameterFloatAttributes percentageAttributes()
         .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue() * 0.01f; });
 }
 
-template <typename Value>
-Value clampValue (Value x, Value lo, Value hi)
-{
-    return x < lo ? lo : (x > hi ? hi : x);
-}
-
 float readValue (const std::atomic<float>* value)
 {
     return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
@@ -73,7 +73,7 @@ void canonicaliseSwitchValues (juce::ValueTree& tree)
     {
         const auto id = child.getProperty ("id").toString();
 
-        if (id == "sync" || id == "bypass")
+        if (id == ids::sync || id == ids::bypass)
         {
             const auto value = static_cast<float> (child.getProperty ("value", 0.0));
             child.setProperty ("value", value >= 0.5f ? 1.0 : 0.0, nullptr);
@@ -234,11 +234,6 @@ std::int64_t steadyClockNanoseconds()
     return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-struct FactoryPreset
-{
-    float sync, delayMs, division, feedback, mix, highPass, lowPass, modRate, modDepth, duck,
-        character, characterAmount, routing, width, outputGain, rightDelayMs, rightDivision;
-};
 } // namespace
 
 //==============================================================================
@@ -249,24 +244,24 @@ VelmorDelayAudioProcessor::VelmorDelayAudioProcessor()
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout()),
       tapClock (steadyClockNanoseconds)
 {
-    syncValue = parameters.getRawParameterValue ("sync");
-    delayMsValue = parameters.getRawParameterValue ("delayMs");
-    divisionValue = parameters.getRawParameterValue ("division");
-    rightDelayMsValue = parameters.getRawParameterValue ("rightDelayMs");
-    rightDivisionValue = parameters.getRawParameterValue ("rightDivision");
-    feedbackValue = parameters.getRawParameterValue ("feedback");
-    mixValue = parameters.getRawParameterValue ("mix");
-    highPassValue = parameters.getRawParameterValue ("highPass");
-    lowPassValue = parameters.getRawParameterValue ("lowPass");
-    modRateValue = parameters.getRawParameterValue ("modRate");
-    modDepthValue = parameters.getRawParameterValue ("modDepth");
-    duckValue = parameters.getRawParameterValue ("duck");
-    characterValue = parameters.getRawParameterValue ("character");
-    characterAmountValue = parameters.getRawParameterValue ("characterAmount");
-    routingValue = parameters.getRawParameterValue ("routing");
-    widthValue = parameters.getRawParameterValue ("width");
-    outputGainValue = parameters.getRawParameterValue ("outputGain");
-    bypassValue = parameters.getRawParameterValue ("bypass");
+    syncValue = parameters.getRawParameterValue (ids::sync);
+    delayMsValue = parameters.getRawParameterValue (ids::delayMs);
+    divisionValue = parameters.getRawParameterValue (ids::division);
+    rightDelayMsValue = parameters.getRawParameterValue (ids::rightDelayMs);
+    rightDivisionValue = parameters.getRawParameterValue (ids::rightDivision);
+    feedbackValue = parameters.getRawParameterValue (ids::feedback);
+    mixValue = parameters.getRawParameterValue (ids::mix);
+    highPassValue = parameters.getRawParameterValue (ids::highPass);
+    lowPassValue = parameters.getRawParameterValue (ids::lowPass);
+    modRateValue = parameters.getRawParameterValue (ids::modRate);
+    modDepthValue = parameters.getRawParameterValue (ids::modDepth);
+    duckValue = parameters.getRawParameterValue (ids::duck);
+    characterValue = parameters.getRawParameterValue (ids::character);
+    characterAmountValue = parameters.getRawParameterValue (ids::characterAmount);
+    routingValue = parameters.getRawParameterValue (ids::routing);
+    widthValue = parameters.getRawParameterValue (ids::width);
+    outputGainValue = parameters.getRawParameterValue (ids::outputGain);
+    bypassValue = parameters.getRawParameterValue (ids::bypass);
 
     startRawValuesAtExactDefaults (parameters, getParameters());
 }
@@ -297,24 +292,24 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelmorDelayAudioProcessor::c
 
     const auto labelled = [] (const char* label) { return juce::AudioParameterFloatAttributes().withLabel (label); };
 
-    layout.add (std::make_unique<CanonicalBoolParameter> (id ("sync"), "Sync", true));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("delayMs"), "Delay Time", skewedRange (1.0f, 2000.0f, 0.1f, 250.0f), 375.0f, labelled ("ms")));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("division"), "Note Division", divisionNames, 5));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("rightDelayMs"), "Right Delay Time", skewedRange (1.0f, 2000.0f, 0.1f, 250.0f), 500.0f, labelled ("ms")));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("rightDivision"), "Right Note Division", divisionNames, 7));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("feedback"), "Feedback", linearRange (0.0f, 1.0f, 0.001f), 0.38f, percentageAttributes()));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("mix"), "Mix", linearRange (0.0f, 1.0f, 0.001f), 0.42f, percentageAttributes()));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("highPass"), "High-Pass", skewedRange (20.0f, 2000.0f, 1.0f, 200.0f), 120.0f, labelled ("Hz")));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("lowPass"), "Low-Pass", skewedRange (1000.0f, 20000.0f, 1.0f, 7000.0f), 8000.0f, labelled ("Hz")));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("modRate"), "Modulation Rate", skewedRange (0.05f, 10.0f, 0.01f, 1.0f), 0.35f, labelled ("Hz")));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("modDepth"), "Modulation Depth", linearRange (0.0f, 1.0f, 0.001f), 0.24f, percentageAttributes()));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("duck"), "Duck", linearRange (0.0f, 1.0f, 0.001f), 0.32f, percentageAttributes()));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("character"), "Character", juce::StringArray { "Clean", "Tape", "LoFi" }, 1));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("characterAmount"), "Character Amount", linearRange (0.0f, 1.0f, 0.001f), 0.5f, percentageAttributes()));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("routing"), "Routing", juce::StringArray { "Stereo", "Dual", "Ping-Pong" }, 0));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("width"), "Stereo Width", linearRange (0.0f, 2.0f, 0.001f), 1.0f, percentageAttributes()));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("outputGain"), "Output Gain", linearRange (-18.0f, 12.0f, 0.1f), 0.0f, labelled ("dB")));
-    layout.add (std::make_unique<CanonicalBoolParameter> (id ("bypass"), "Bypass", false));
+    layout.add (std::make_unique<CanonicalBoolParameter> (id (ids::sync), "Sync", true));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::delayMs), "Delay Time", skewedRange (1.0f, 2000.0f, 0.1f, 250.0f), 375.0f, labelled ("ms")));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id (ids::division), "Note Division", divisionNames, 5));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::rightDelayMs), "Right Delay Time", skewedRange (1.0f, 2000.0f, 0.1f, 250.0f), 500.0f, labelled ("ms")));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id (ids::rightDivision), "Right Note Division", divisionNames, 7));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::feedback), "Feedback", linearRange (0.0f, 1.0f, 0.001f), 0.38f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::mix), "Mix", linearRange (0.0f, 1.0f, 0.001f), 0.42f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::highPass), "High-Pass", skewedRange (20.0f, 2000.0f, 1.0f, 200.0f), 120.0f, labelled ("Hz")));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::lowPass), "Low-Pass", skewedRange (1000.0f, 20000.0f, 1.0f, 7000.0f), 8000.0f, labelled ("Hz")));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::modRate), "Modulation Rate", skewedRange (0.05f, 10.0f, 0.01f, 1.0f), 0.35f, labelled ("Hz")));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::modDepth), "Modulation Depth", linearRange (0.0f, 1.0f, 0.001f), 0.24f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::duck), "Duck", linearRange (0.0f, 1.0f, 0.001f), 0.32f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id (ids::character), "Character", juce::StringArray { "Clean", "Tape", "LoFi" }, velmor::Character::tape));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::characterAmount), "Character Amount", linearRange (0.0f, 1.0f, 0.001f), 0.5f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id (ids::routing), "Routing", juce::StringArray { "Stereo", "Dual", "Ping-Pong" }, velmor::Routing::stereo));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::width), "Stereo Width", linearRange (0.0f, 2.0f, 0.001f), 1.0f, percentageAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id (ids::outputGain), "Output Gain", linearRange (-18.0f, 12.0f, 0.1f), 0.0f, labelled ("dB")));
+    layout.add (std::make_unique<CanonicalBoolParameter> (id (ids::bypass), "Bypass", false));
 
     return layout;
 }
@@ -429,8 +424,8 @@ velmor::DelaySettings VelmorDelayAudioProcessor::makeDelaySettings (double bpm) 
     settings.characterAmount = readValue (characterAmountValue);
     settings.width = readValue (widthValue);
     settings.outputGain = readValue (outputGainValue);
-    settings.character = readChoice (characterValue, 3);
-    settings.routing = readChoice (routingValue, 3);
+    settings.character = readChoice (characterValue, velmor::Character::count);
+    settings.routing = readChoice (routingValue, velmor::Routing::count);
     settings.bypass = readSwitch (bypassValue);
     return settings;
 }
@@ -464,7 +459,7 @@ double VelmorDelayAudioProcessor::getTailLengthSeconds() const
     const auto feedback = static_cast<double> (clampValue (readValue (feedbackValue), 0.0f, 1.0f));
     double milliseconds = currentDelayMilliseconds.load (std::memory_order_relaxed);
 
-    if (routingValue != nullptr && juce::roundToInt (readValue (routingValue)) == 1)
+    if (routingValue != nullptr && juce::roundToInt (readValue (routingValue)) == velmor::Routing::dual)
         milliseconds = std::max (milliseconds, currentRightDelayMilliseconds.load (std::memory_order_relaxed));
 
     const double delaySeconds = milliseconds * 0.001;
@@ -486,7 +481,7 @@ bool VelmorDelayAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorParameter* VelmorDelayAudioProcessor::getBypassParameter() const
 {
-    return parameters.getParameter ("bypass");
+    return parameters.getParameter (ids::bypass);
 }
 
 juce::AudioProcessorEditor* VelmorDelayAudioProcessor::createEditor()
@@ -512,7 +507,12 @@ bool VelmorDelayAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 //==============================================================================
 juce::StringArray VelmorDelayAudioProcessor::getFactoryPresetNames() const
 {
-    return { "Studio Default", "Clean Quarter", "Tape Slap", "Lo-Fi Drift", "Ping-Pong Wash" };
+    juce::StringArray names;
+
+    for (const auto& preset : velmor::factoryPresets)
+        names.add (preset.name);
+
+    return names;
 }
 
 int VelmorDelayAudioProcessor::getNumPrograms()
@@ -554,37 +554,11 @@ void VelmorDelayAudioProcessor::setParameterPlainValue (const char* parameterID,
 
 void VelmorDelayAudioProcessor::applyFactoryPreset (int index)
 {
-    static constexpr FactoryPreset presets[] {
-        // sync delay div  fb     mix    hp     lp        rate   depth  duck   char amount routing width outGain right  rightDiv
-        { 1, 375.0f, 5, 0.38f, 0.42f, 120.0f, 8000.0f, 0.35f, 0.24f, 0.32f, 1, 0.5f, 0, 1.0f, 0.0f, 500.0f, 7 },
-        { 1, 500.0f, 7, 0.28f, 0.30f, 80.0f, 16000.0f, 0.20f, 0.05f, 0.15f, 0, 0.0f, 0, 1.0f, 0.0f, 750.0f, 8 },
-        { 0, 110.0f, 7, 0.18f, 0.28f, 140.0f, 6500.0f, 1.20f, 0.12f, 0.08f, 1, 0.65f, 0, 0.8f, 0.0f, 165.0f, 7 },
-        { 1, 250.0f, 4, 0.46f, 0.46f, 250.0f, 4800.0f, 0.55f, 0.38f, 0.22f, 2, 0.7f, 1, 1.25f, 0.0f, 375.0f, 5 },
-        { 1, 750.0f, 8, 0.64f, 0.52f, 180.0f, 7200.0f, 0.18f, 0.18f, 0.45f, 1, 0.45f, 2, 1.4f, 0.0f, 750.0f, 8 },
-    };
-
-    if (! juce::isPositiveAndBelow (index, static_cast<int> (std::size (presets))))
+    if (! juce::isPositiveAndBelow (index, velmor::numFactoryPresets))
         return;
 
-    const auto& preset = presets[index];
-    setParameterPlainValue ("sync", preset.sync);
-    setParameterPlainValue ("delayMs", preset.delayMs);
-    setParameterPlainValue ("division", preset.division);
-    setParameterPlainValue ("feedback", preset.feedback);
-    setParameterPlainValue ("mix", preset.mix);
-    setParameterPlainValue ("highPass", preset.highPass);
-    setParameterPlainValue ("lowPass", preset.lowPass);
-    setParameterPlainValue ("modRate", preset.modRate);
-    setParameterPlainValue ("modDepth", preset.modDepth);
-    setParameterPlainValue ("duck", preset.duck);
-    setParameterPlainValue ("character", preset.character);
-    setParameterPlainValue ("characterAmount", preset.characterAmount);
-    setParameterPlainValue ("routing", preset.routing);
-    setParameterPlainValue ("width", preset.width);
-    setParameterPlainValue ("outputGain", preset.outputGain);
-    setParameterPlainValue ("bypass", 0.0f); // a preset always comes back audible
-    setParameterPlainValue ("rightDelayMs", preset.rightDelayMs);
-    setParameterPlainValue ("rightDivision", preset.rightDivision);
+    for (const auto& [parameterID, value] : velmor::factoryPresets[index].values)
+        setParameterPlainValue (parameterID, value);
 
     currentProgram = index;
 
@@ -614,8 +588,8 @@ void VelmorDelayAudioProcessor::tapTempo()
         return;
 
     const auto interval = static_cast<float> (intervalMilliseconds);
-    setParameterPlainValue ("sync", 0.0f);
-    setParameterPlainValue ("delayMs", interval);
+    setParameterPlainValue (ids::sync, 0.0f);
+    setParameterPlainValue (ids::delayMs, interval);
     currentDelayMilliseconds.store (static_cast<double> (interval), std::memory_order_relaxed);
 }
 

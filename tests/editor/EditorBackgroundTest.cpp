@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "EditorText.h"
+#include "editor/EditorText.h"
 
 using velmor::test::EditorTest;
 

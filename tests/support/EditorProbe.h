@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorWidgets.h"
+#include "editor/widgets/EditorWidgets.h"
 #include "PluginEditor.h"
 
 #include <map>

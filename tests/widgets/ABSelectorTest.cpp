@@ -1,8 +1,8 @@
 #include "SelectorProbes.h"
 #include "WidgetFixture.h"
 
-#include "ABSelector.h"
-#include "EditorPalette.h"
+#include "editor/widgets/ABSelector.h"
+#include "editor/EditorPalette.h"
 
 #include <vector>
 

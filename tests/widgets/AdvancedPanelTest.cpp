@@ -1,7 +1,7 @@
 #include "WidgetFixture.h"
 
-#include "AdvancedPanel.h"
-#include "EditorPalette.h"
+#include "editor/widgets/AdvancedPanel.h"
+#include "editor/EditorPalette.h"
 #include "SwitchProbes.h"
 #include "WidgetPixels.h"
 

@@ -1,7 +1,7 @@
 #include "WidgetFixture.h"
 
-#include "EditorPalette.h"
-#include "RotarySlider.h"
+#include "editor/EditorPalette.h"
+#include "editor/widgets/RotarySlider.h"
 #include "WidgetPixels.h"
 
 #include <memory>

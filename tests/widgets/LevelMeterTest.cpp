@@ -1,7 +1,7 @@
 #include "WidgetFixture.h"
 
-#include "EditorPalette.h"
-#include "LevelMeter.h"
+#include "editor/EditorPalette.h"
+#include "editor/widgets/LevelMeter.h"
 #include "WidgetPixels.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "WidgetFixture.h"
 
 #include "DelayAssets.h"
-#include "EditorPalette.h"
+#include "editor/EditorPalette.h"
 #include "WidgetPixels.h"
 
 #include <cmath>

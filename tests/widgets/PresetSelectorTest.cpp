@@ -1,8 +1,8 @@
 #include "SelectorProbes.h"
 #include "WidgetFixture.h"
 
-#include "EditorPalette.h"
-#include "PresetSelector.h"
+#include "editor/EditorPalette.h"
+#include "editor/widgets/PresetSelector.h"
 
 #include <stdexcept>
 

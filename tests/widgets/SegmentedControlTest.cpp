@@ -1,8 +1,8 @@
 #include "SelectorProbes.h"
 #include "WidgetFixture.h"
 
-#include "EditorPalette.h"
-#include "SegmentedControl.h"
+#include "editor/EditorPalette.h"
+#include "editor/widgets/SegmentedControl.h"
 
 #include <limits>
 #include <vector>

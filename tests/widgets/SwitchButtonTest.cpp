@@ -1,7 +1,7 @@
 #include "WidgetFixture.h"
 
-#include "EditorPalette.h"
-#include "SwitchButtons.h"
+#include "editor/EditorPalette.h"
+#include "editor/widgets/SwitchButtons.h"
 #include "SwitchProbes.h"
 #include "WidgetPixels.h"
 

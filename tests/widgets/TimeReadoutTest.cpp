@@ -1,7 +1,7 @@
 #include "WidgetFixture.h"
 
-#include "EditorPalette.h"
-#include "TimeReadout.h"
+#include "editor/EditorPalette.h"
+#include "editor/widgets/TimeReadout.h"
 #include "WidgetPixels.h"
 
 using velmor::test::WidgetTest;

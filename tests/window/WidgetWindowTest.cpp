@@ -5,8 +5,8 @@
 
 #include "XServer.h"
 
-#include "EditorPalette.h"
-#include "EditorWidgets.h"
+#include "editor/EditorPalette.h"
+#include "editor/widgets/EditorWidgets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Catalogue.h"
 
-#include "EditorPalette.h"
-#include "EditorWidgets.h"
+#include "editor/EditorPalette.h"
+#include "editor/widgets/EditorWidgets.h"
 
 namespace velmor::snapshot
 {

@@ -3,7 +3,7 @@
 #include "Settings.h"
 
 #include "PluginEditor.h"
-#include "VelmorLookAndFeel.h"
+#include "editor/VelmorLookAndFeel.h"
 
 #include <functional>
 #include <memory>

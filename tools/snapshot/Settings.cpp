@@ -1,6 +1,6 @@
 #include "Settings.h"
 
-#include "EditorPalette.h"
+#include "editor/EditorPalette.h"
 
 #include <cmath>
 

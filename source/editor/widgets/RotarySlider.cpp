@@ -1,4 +1,4 @@
-#include "RotarySlider.h"
+#include "editor/widgets/RotarySlider.h"
 
 using RotarySlider = VelmorDelayAudioProcessorEditor::RotarySlider;
 

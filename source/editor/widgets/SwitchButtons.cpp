@@ -1,6 +1,6 @@
-#include "SwitchButtons.h"
+#include "editor/widgets/SwitchButtons.h"
 
-#include "EditorPalette.h"
+#include "editor/EditorPalette.h"
 
 using Editor = VelmorDelayAudioProcessorEditor;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmorLookAndFeel.h"
+#include "editor/VelmorLookAndFeel.h"
 
 /** The bypass switch: a "BYPASS" label with a status dot that lights up while the delay is
     bypassed. The toggle state is the whole of its state; the editor's attachment keeps it in

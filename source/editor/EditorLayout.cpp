@@ -1,6 +1,9 @@
 #include "PluginEditor.h"
 
-#include "EditorWidgets.h"
+#include "editor/widgets/EditorWidgets.h"
+#include "processor/ParameterIDs.h"
+
+namespace ids = velmor::ids;
 
 namespace
 {
@@ -15,7 +18,7 @@ juce::Rectangle<int> scaledBounds (float s, float x, float y, float w, float h)
 void VelmorDelayAudioProcessorEditor::resized()
 {
     const float s = static_cast<float> (getWidth()) / 1280.0f;
-    const bool dual = juce::roundToInt (delayProcessor.parameters.getRawParameterValue ("routing")->load()) == 1;
+    const bool dual = juce::roundToInt (delayProcessor.parameters.getRawParameterValue (ids::routing)->load()) == velmor::Routing::dual;
 
     presetSelector->setBounds (scaledBounds (s, 444, 19, 393, 50));
     abSelector->setBounds (scaledBounds (s, 922, 21, 101, 47));

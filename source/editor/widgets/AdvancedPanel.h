@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RotarySlider.h"
+#include "editor/widgets/RotarySlider.h"
 
 namespace velmor::ui
 {

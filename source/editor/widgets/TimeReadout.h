@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmorLookAndFeel.h"
+#include "editor/VelmorLookAndFeel.h"
 
 /** A round dial showing a delay setting: the note division when sync is on, the milliseconds
     when it is off, and below it the effective delay in milliseconds. The main readout shows the

@@ -1,6 +1,6 @@
-#include "LevelMeter.h"
+#include "editor/widgets/LevelMeter.h"
 
-#include "EditorPalette.h"
+#include "editor/EditorPalette.h"
 
 #include <array>
 

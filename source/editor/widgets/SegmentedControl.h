@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmorLookAndFeel.h"
+#include "editor/VelmorLookAndFeel.h"
 
 #include <functional>
 

@@ -1,21 +1,11 @@
 #include "PluginEditor.h"
 
-#include "EditorPalette.h"
-#include "EditorText.h"
-#include "EditorWidgets.h"
+#include "editor/EditorPalette.h"
+#include "editor/EditorText.h"
+#include "editor/widgets/EditorWidgets.h"
+#include "processor/ParameterIDs.h"
 
-juce::String velmor::ui::frequencyText (double hz)
-{
-    if (hz >= 1000.0)
-        return juce::String (hz / 1000.0, hz < 10000.0 ? 1 : 0) + " kHz";
-
-    return juce::String (juce::roundToInt (hz)) + " Hz";
-}
-
-juce::String velmor::ui::percentageText (double value)
-{
-    return juce::String (juce::roundToInt (value * 100.0)) + " %";
-}
+namespace ids = velmor::ids;
 
 namespace
 {
@@ -83,8 +73,7 @@ void drawRoutingDiagram (juce::Graphics& g, const LookAndFeel& lookAndFeel, int 
     g.drawText ("L", 1218, 554, 14, 14, juce::Justification::centred, true);
     g.drawText ("R", 1218, 574, 14, 14, juce::Justification::centred, true);
 
-    constexpr int pingPong = 2;
-    const bool crossed = routing == pingPong;
+    const bool crossed = routing == velmor::Routing::pingPong;
 
     g.setColour (palette::teal.withAlpha (0.75f));
     g.drawLine (1043.0f, 560.0f, 1217.0f, crossed ? 580.0f : 560.0f, 1.4f);
@@ -167,7 +156,7 @@ void VelmorDelayAudioProcessorEditor::paint (juce::Graphics& g)
         g.setColour (palette::teal);
         g.fillEllipse (925.5f, 548.0f, 6.0f, 6.0f);
 
-        drawRoutingDiagram (g, fonts, juce::roundToInt (delayProcessor.parameters.getRawParameterValue ("routing")->load()));
+        drawRoutingDiagram (g, fonts, juce::roundToInt (delayProcessor.parameters.getRawParameterValue (ids::routing)->load()));
 
         drawCaption (g, fonts, "HPF", frequencyText (highPassSlider->getValue()), 372);
         drawCaption (g, fonts, "LPF", frequencyText (lowPassSlider->getValue()), 504);

@@ -1,6 +1,6 @@
-#include "ABSelector.h"
+#include "editor/widgets/ABSelector.h"
 
-#include "EditorPalette.h"
+#include "editor/EditorPalette.h"
 
 using ABSelector = VelmorDelayAudioProcessorEditor::ABSelector;
 

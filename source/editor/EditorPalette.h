@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Palette.h"
+#include "editor/Palette.h"
 
 /** The editor's colours by the role they play. Each editor source file that includes this gets
     its own copies (namespace-scope constants have internal linkage), made during that file's

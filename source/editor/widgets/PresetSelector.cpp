@@ -1,6 +1,6 @@
-#include "PresetSelector.h"
+#include "editor/widgets/PresetSelector.h"
 
-#include "EditorPalette.h"
+#include "editor/EditorPalette.h"
 
 using PresetSelector = VelmorDelayAudioProcessorEditor::PresetSelector;
 using velmor::ui::PresetStepButton;

@@ -1,6 +1,9 @@
-#include "TimeReadout.h"
+#include "editor/widgets/TimeReadout.h"
 
-#include "EditorPalette.h"
+#include "editor/EditorPalette.h"
+#include "processor/ParameterIDs.h"
+
+namespace ids = velmor::ids;
 
 using TimeReadout = VelmorDelayAudioProcessorEditor::TimeReadout;
 
@@ -19,15 +22,15 @@ TimeReadout::Texts TimeReadout::getTexts() const
     Texts texts;
 
     // The layout always has "sync" and "routing".
-    const bool syncOn = state.getRawParameterValue ("sync")->load() >= 0.5f;
-    texts.dual = juce::roundToInt (state.getRawParameterValue ("routing")->load()) == 1;
+    const bool syncOn = state.getRawParameterValue (ids::sync)->load() >= 0.5f;
+    texts.dual = juce::roundToInt (state.getRawParameterValue (ids::routing)->load()) == velmor::Routing::dual;
 
     if (syncOn)
     {
-        if (auto* division = state.getParameter (isRight ? "rightDivision" : "division"))
+        if (auto* division = state.getParameter (isRight ? ids::rightDivision : ids::division))
             texts.main = division->getCurrentValueAsText();
     }
-    else if (auto* delayMs = state.getRawParameterValue (isRight ? "rightDelayMs" : "delayMs"))
+    else if (auto* delayMs = state.getRawParameterValue (isRight ? ids::rightDelayMs : ids::delayMs))
     {
         texts.main = juce::String (juce::roundToInt (delayMs->load()));
     }

@@ -1,7 +1,7 @@
-#include "VelmorLookAndFeel.h"
+#include "editor/VelmorLookAndFeel.h"
 
 #include "DelayAssets.h"
-#include "EditorPalette.h"
+#include "editor/EditorPalette.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "AdvancedPanel.h"
+#include "editor/widgets/AdvancedPanel.h"
 
-#include "EditorPalette.h"
+#include "editor/EditorPalette.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "PresetStepButton.h"
+#include "editor/widgets/PresetStepButton.h"
 
 namespace velmor::ui
 {

@@ -1,6 +1,6 @@
-#include "SegmentedControl.h"
+#include "editor/widgets/SegmentedControl.h"
 
-#include "EditorPalette.h"
+#include "editor/EditorPalette.h"
 
 using SegmentedControl = VelmorDelayAudioProcessorEditor::SegmentedControl;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmorLookAndFeel.h"
+#include "editor/VelmorLookAndFeel.h"
 
 /** Every knob of the window. The look-and-feel draws it; the knob only tells it, through the
     component properties "hero" and "accent", how large to draw it and in which colour. */

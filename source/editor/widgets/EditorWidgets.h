@@ -1,0 +1,12 @@
+#pragma once
+
+// Every widget class of the editor, for the files that build or draw the whole window.
+#include "editor/widgets/ABSelector.h"
+#include "editor/widgets/AdvancedPanel.h"
+#include "editor/widgets/LevelMeter.h"
+#include "editor/widgets/PresetSelector.h"
+#include "editor/widgets/RotarySlider.h"
+#include "editor/widgets/SegmentedControl.h"
+#include "editor/widgets/SwitchButtons.h"
+#include "editor/widgets/TimeReadout.h"
+#include "editor/VelmorLookAndFeel.h"
