@@ -12,14 +12,17 @@ set(VELMOR_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0)
 
-set(velmor_juce_header_modules
-    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-    juce_audio_basics juce_audio_processors)
+# The JUCE modules the processor and the editor (velmor_core) are compiled against; the engine
+# needs only the first and juce_audio_basics. The test and tool library of the same modules
+# (cmake/JuceLibraries.cmake) takes this list too.
+set(VELMOR_CORE_JUCE_MODULES
+    juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
+    juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_processors)
 
 function(velmor_use_juce_headers target)
-    foreach(module IN LISTS velmor_juce_header_modules)
+    foreach(module IN LISTS VELMOR_CORE_JUCE_MODULES)
         target_include_directories(${target} SYSTEM PRIVATE
-            $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+            $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
     endforeach()
 
     # Only the modules the consumer will really compile may be announced as available.

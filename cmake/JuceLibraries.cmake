@@ -49,8 +49,7 @@ function(velmor_add_juce_library target)
     target_include_directories(${target} SYSTEM INTERFACE
         $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
 
-    # JUCE's VST3 hosting code spells four-character IDs as multi-character constants.
-    target_compile_options(${target} PRIVATE -Wno-multichar)
+    velmor_allow_multichar_constants(${target})
 
     velmor_enable_sanitizers(${target})
 endfunction()
@@ -62,16 +61,7 @@ velmor_add_juce_library(velmor_juce_audio
         juce::juce_audio_basics)
 
 # What the processor and editor need: the modules velmor_core is compiled against.
-velmor_add_juce_library(velmor_juce_gui
-    MODULES
-        juce::juce_core
-        juce::juce_events
-        juce::juce_data_structures
-        juce::juce_graphics
-        juce::juce_gui_basics
-        juce::juce_gui_extra
-        juce::juce_audio_basics
-        juce::juce_audio_processors)
+velmor_add_juce_library(velmor_juce_gui MODULES ${VELMOR_CORE_JUCE_MODULES})
 
 # What the host harness and the host tests need: JUCE's plug-in hosting and WAV files.
 velmor_add_juce_library(velmor_juce_hosting

@@ -42,6 +42,14 @@ if(VELMOR_WARNINGS_AS_ERRORS)
     list(APPEND VELMOR_WARNING_FLAGS -Werror)
 endif()
 
+# velmor_allow_multichar_constants(target)
+#
+# The VST3 SDK, inside JUCE's plug-in wrapper and hosting code, spells its four-character IDs
+# as multi-character constants by design; GCC warns about each one.
+function(velmor_allow_multichar_constants target)
+    target_compile_options(${target} PRIVATE -Wno-multichar)
+endfunction()
+
 function(velmor_enable_warnings target)
     get_target_property(target_dir ${target} SOURCE_DIR)
     get_target_property(sources ${target} SOURCES)

@@ -24,8 +24,8 @@ readonly SYSTEM_PACKAGES=(
     build-essential g++ cmake ninja-build git pkg-config
     # unpacking Debian source packages, and trusting trixie's signed index
     dpkg-dev xz-utils ca-certificates debian-archive-keyring
-    # tests and benchmarks
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # tests and benchmarks, and the formatting check
+    googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
     # JUCE on Linux: ALSA, X11, fonts (pkg-config: alsa, freetype2, fontconfig), and the
     # zlib/libpng/libjpeg that Debian's JUCE uses instead of its bundled copies
     libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev

@@ -4,6 +4,7 @@
 #include "editor/widgets/EditorWidgets.h"
 #include "editor/PresetMenu.h"
 #include "processor/ParameterIDs.h"
+#include "PluginProcessor.h"
 
 namespace ids = velmor::ids;
 

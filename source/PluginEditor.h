@@ -1,11 +1,11 @@
 #pragma once
 
-#include "PluginProcessor.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+
+class VelmorDelayAudioProcessor;
 
 /** The plug-in window. Every child is built once in the constructor; afterwards the editor only
     shows, hides, relabels and repaints them. It reaches the processor through its public

@@ -4,6 +4,7 @@
 #include "editor/EditorText.h"
 #include "editor/widgets/EditorWidgets.h"
 #include "processor/ParameterIDs.h"
+#include "PluginProcessor.h"
 
 namespace ids = velmor::ids;
 

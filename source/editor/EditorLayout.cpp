@@ -2,6 +2,7 @@
 
 #include "editor/widgets/EditorWidgets.h"
 #include "processor/ParameterIDs.h"
+#include "PluginProcessor.h"
 
 namespace ids = velmor::ids;
 

@@ -2,6 +2,7 @@
 
 #include "editor/widgets/EditorWidgets.h"
 #include "PluginEditor.h"
+#include "PluginProcessor.h"
 
 #include <map>
 #include <string>

@@ -1,5 +1,6 @@
 #include "WidgetFixture.h"
 
+#include "PluginProcessor.h"
 #include "editor/EditorPalette.h"
 #include "editor/widgets/TimeReadout.h"
 #include "WidgetPixels.h"

@@ -6,6 +6,7 @@
 #include "XServer.h"
 
 #include "editor/EditorPalette.h"
+#include "PluginProcessor.h"
 #include "editor/widgets/EditorWidgets.h"
 
 #include <gtest/gtest.h>

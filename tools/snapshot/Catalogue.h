@@ -3,6 +3,7 @@
 #include "Settings.h"
 
 #include "PluginEditor.h"
+#include "PluginProcessor.h"
 #include "editor/VelmorLookAndFeel.h"
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "editor/EditorPalette.h"
 #include "processor/ParameterIDs.h"
+#include "PluginProcessor.h"
 
 namespace ids = velmor::ids;
 
