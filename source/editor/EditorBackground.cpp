@@ -124,7 +124,7 @@ void VelmorDelayAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawVerticalLine (1104, 32.0f, 57.0f);
 
     drawHeading (g, fonts, "FEEDBACK", { 199, 150, 157, 31 });
-    drawHeading (g, fonts, lastRouting == 1 ? "DUAL TIME" : "TIME", { 555, 101, 170, 31 });
+    drawHeading (g, fonts, lastRouting == velmor::Routing::dual ? "DUAL TIME" : "TIME", { 555, 101, 170, 31 });
     drawHeading (g, fonts, "MIX", { 926, 150, 142, 31 });
 
     drawSignalRow (g, fonts);

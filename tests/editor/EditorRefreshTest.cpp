@@ -83,3 +83,9 @@ TEST_F (EditorTest, ATickRepaintsOnlyTheLiveAreasUntilTheArrangementChanges)
     EXPECT_EQ (recorder.wholeWindowRepaints, 0) << "the next tick finds nothing new";
     window.setCachedComponentImage (nullptr);
 }
+
+TEST_F (EditorTest, RefreshesThirtyTimesASecond)
+{
+    // JUCE keeps the interval in whole milliseconds: 1000 / 30.
+    EXPECT_EQ (Probe::refreshIntervalMilliseconds (open()), 33);
+}

@@ -150,6 +150,11 @@ TEST_F (ProcessorTest, ValuesReadAsTheirHostTexts)
     } cases[] {
         { "feedback", 0.38f, 0, "38" },
         { "feedback", 0.125f, 0, "12" }, // 12.5 rounds to the even neighbour
+        { "feedback", 0.386f, 0, "39" }, // rounded, not cut: 38.6
+        { "feedback", 0.875f, 0, "88" }, // 87.5 (just above after the step): up, not cut
+        { "mix", 0.625f, 0, "62" },      // 62.5: to the even neighbour, not up
+        { "duck", 0.999f, 0, "100" },
+        { "width", 0.004f, 0, "0" },     // 0.4
         { "mix", 1.0f, 0, "100" },
         { "mix", 1.0f, 2, "100" }, // a percentage is never cut short
         { "width", 2.0f, 0, "200" },

@@ -14,6 +14,7 @@ struct EditorProbe
     using Editor = VelmorDelayAudioProcessorEditor;
 
     static void tick (Editor& editor) { editor.timerCallback(); }
+    static int refreshIntervalMilliseconds (const Editor& editor) { return static_cast<const juce::Timer&> (editor).getTimerInterval(); }
     static void choosePresetFromMenu (Editor& editor, int index) { editor.choosePresetFromMenu (index); }
 
     static int presetIndex (const Editor& editor) { return editor.presetIndex; }
