@@ -1,6 +1,8 @@
 # One GoogleTest executable per folder under tests/ (tests/engine -> velmor_engine_tests),
-# each registered with CTest. tests/support/ holds shared fixtures: its headers are visible
-# to every test, and its .cpp files are compiled into each test executable.
+# each registered with CTest and labelled with its executable's name. A folder's sub-folders
+# belong to its executable (tests/host/fuzz is the host tests' own fuzzing framework).
+# tests/support/ holds the headers that two or more folders share and is visible to every
+# test; what one folder alone needs lives in that folder.
 #
 # Test files that must run in a process of their own (because they replace global operators
 # such as new and delete) are listed in velmor_isolated_tests and get their own executable.
@@ -15,8 +17,6 @@ set(velmor_isolated_tests
     "engine/AudioPathAllocationTest.cpp" velmor_allocation_tests
     "processor/ProcessBlockAllocationTest.cpp" velmor_processor_allocation_tests)
 
-file(GLOB velmor_support_sources CONFIGURE_DEPENDS "${velmor_support_dir}/*.cpp")
-
 # The engine's tests need nothing but the engine; every other folder tests the processor side.
 # Each gets the product library with the JUCE library that it is compiled against.
 function(velmor_product_libraries_for folder result)
@@ -27,16 +27,12 @@ function(velmor_product_libraries_for folder result)
     endif()
 endfunction()
 
-function(velmor_add_test_executable target libraries)
-    add_executable(${target} ${ARGN} ${velmor_support_sources})
-    target_link_libraries(${target} PRIVATE ${libraries} GTest::gtest GTest::gmock GTest::gtest_main)
-
-    if(EXISTS "${velmor_support_dir}")
-        target_include_directories(${target} PRIVATE "${velmor_support_dir}")
-    endif()
-
-    # Helpers the tests share with the test tools (tools/common).
-    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tools/common")
+# Warnings, sanitisers and CTest registration, the same for every test executable. A second
+# build of the same test sources passes a TEST_PREFIX: CTest keeps tests of one name apart
+# only by their name, so without it a failure would not say which build failed, and each
+# copy's label would land on both.
+function(velmor_register_test_executable target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX" "")
 
     velmor_enable_warnings(${target})
     velmor_enable_sanitizers(${target})
@@ -46,13 +42,31 @@ function(velmor_add_test_executable target libraries)
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
+        TEST_PREFIX "${arg_TEST_PREFIX}"
         PROPERTIES LABELS "${target}")
+endfunction()
+
+# velmor_add_test_executable(<target> LIBRARIES <library>... SOURCES <file>... [TEST_PREFIX <prefix>])
+function(velmor_add_test_executable target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX" "LIBRARIES;SOURCES")
+
+    add_executable(${target} ${arg_SOURCES})
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+
+    if(EXISTS "${velmor_support_dir}")
+        target_include_directories(${target} PRIVATE "${velmor_support_dir}")
+    endif()
+
+    # Helpers the tests share with the test tools (tools/common).
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tools/common")
+
+    velmor_register_test_executable(${target} TEST_PREFIX "${arg_TEST_PREFIX}")
 endfunction()
 
 # tests/host treats the plug-in as a black box: it loads the built VST3 bundle through JUCE's
 # own hosting code (and drives the host harness), and links none of the product code.
 function(velmor_add_host_test_executable target)
-    add_executable(${target} ${ARGN} ${velmor_support_sources})
+    add_executable(${target} ${ARGN})
     target_link_libraries(${target} PRIVATE
         velmor_juce_hosting
         GTest::gtest GTest::gmock GTest::gtest_main)
@@ -72,17 +86,12 @@ function(velmor_add_host_test_executable target)
         add_dependencies(${target} velmor_host)
     endif()
 
-    if(EXISTS "${velmor_support_dir}")
-        target_include_directories(${target} PRIVATE "${velmor_support_dir}")
-    endif()
+    # The host tests' headers serve the folder's sub-folders too (tests/host/fuzz loads the
+    # bundle through Vst3Boundary.h). They need nothing from tests/support: they link none of
+    # the product code that its fixtures drive.
+    target_include_directories(${target} PRIVATE "${velmor_tests_dir}/host")
 
-    velmor_enable_warnings(${target})
-    velmor_enable_sanitizers(${target})
-
-    gtest_discover_tests(${target}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${target}")
+    velmor_register_test_executable(${target})
 endfunction()
 
 file(GLOB velmor_test_folders LIST_DIRECTORIES true CONFIGURE_DEPENDS "${velmor_tests_dir}/*")
@@ -93,7 +102,7 @@ foreach(folder IN LISTS velmor_test_folders)
     endif()
 
     get_filename_component(folder_name "${folder}" NAME)
-    file(GLOB folder_sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS "${folder}/*.cpp")
     velmor_product_libraries_for(${folder_name} libraries)
 
     set(isolated ${velmor_isolated_tests})
@@ -104,14 +113,14 @@ foreach(folder IN LISTS velmor_test_folders)
 
         if(isolated_path IN_LIST folder_sources)
             list(REMOVE_ITEM folder_sources "${isolated_path}")
-            velmor_add_test_executable(${isolated_target} "${libraries}" "${isolated_path}")
+            velmor_add_test_executable(${isolated_target} LIBRARIES ${libraries} SOURCES "${isolated_path}")
         endif()
     endwhile()
 
     if(folder_sources AND folder_name STREQUAL "host")
         velmor_add_host_test_executable(velmor_host_tests ${folder_sources})
     elseif(folder_sources)
-        velmor_add_test_executable(velmor_${folder_name}_tests "${libraries}" ${folder_sources})
+        velmor_add_test_executable(velmor_${folder_name}_tests LIBRARIES ${libraries} SOURCES ${folder_sources})
     endif()
 endforeach()
 
@@ -119,7 +128,8 @@ endforeach()
 # The engine's tests once more against an engine built for an instruction set with fused
 # multiply-adds (x86-64-v3), where a compiler would fuse them unless told not to: its output
 # must still not depend on the block size. Only where this machine can run such code, and only
-# in unsanitised trees (the sanitisers see nothing new here).
+# in unsanitised trees (the sanitisers see nothing new here). Its tests are named
+# "x86-64-v3:<suite>.<test>", so that a failure says which of the two engines failed.
 function(velmor_add_fused_multiply_add_engine_tests)
     if(NOT VELMOR_SANITIZERS STREQUAL "" OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
        OR NOT EXISTS "/proc/cpuinfo")
@@ -136,10 +146,12 @@ function(velmor_add_fused_multiply_add_engine_tests)
     velmor_add_engine_library(velmor_engine_x86_64_v3)
     target_compile_options(velmor_engine_x86_64_v3 PRIVATE -march=x86-64-v3)
 
-    file(GLOB engine_sources CONFIGURE_DEPENDS "${velmor_tests_dir}/engine/*.cpp")
+    file(GLOB_RECURSE engine_sources CONFIGURE_DEPENDS "${velmor_tests_dir}/engine/*.cpp")
     list(REMOVE_ITEM engine_sources "${velmor_tests_dir}/engine/AudioPathAllocationTest.cpp")
-    velmor_add_test_executable(velmor_engine_x86_64_v3_tests "velmor_engine_x86_64_v3;velmor_juce_audio"
-        ${engine_sources})
+    velmor_add_test_executable(velmor_engine_x86_64_v3_tests
+        TEST_PREFIX "x86-64-v3:"
+        LIBRARIES velmor_engine_x86_64_v3 velmor_juce_audio
+        SOURCES ${engine_sources})
 endfunction()
 
 velmor_add_fused_multiply_add_engine_tests()

@@ -62,7 +62,8 @@ function(velmor_enable_warnings target)
             continue()
         endif()
 
-        # A file shared by several targets (tests/support) needs the flags only once.
+        # A file shared by several targets (the engine and its tests, built once more for
+        # x86-64-v3) needs the flags only once.
         get_property(options SOURCE "${source_path}" TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS)
 
         if(NOT "-Wextra" IN_LIST options)

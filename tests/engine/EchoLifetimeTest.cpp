@@ -125,7 +125,7 @@ TEST (EchoLifetime, LoFiRoundsTowardZeroOnlyWhileItsOutputFeedsBack)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (::testing::Message() << "feedback " << c.feedback << ", input " << c.input);
+        SCOPED_TRACE (testing::Message() << "feedback " << c.feedback << ", input " << c.input);
 
         auto settings = basicSettings();
         settings.character = 2;
@@ -153,7 +153,7 @@ TEST (EchoLifetime, FirstLoFiEchoStaysWithinOneLevelOfRoundingToTheNearest)
     DelayEngine engine;
     prepareWith (engine, settings);
 
-    velmor::testing::ReferenceDelay nearest;
+    ReferenceDelay nearest;
     nearest.lofiAlwaysRoundsToTheNearestLevel = true;
     nearest.prepare (rate48k);
     nearest.setSettings (settings, true);
@@ -196,7 +196,7 @@ TEST (EchoLifetime, ShortModulatedDelaysNeverReadAudioFromALineLengthAgo)
 
     for (const int routing : { 0, 1, 2 })
     {
-        SCOPED_TRACE (::testing::Message() << "routing " << routing);
+        SCOPED_TRACE (testing::Message() << "routing " << routing);
 
         auto settings = basicSettings();
         settings.delayMs = 1.0;

@@ -11,7 +11,7 @@ namespace
 {
 using velmor::DelayEngine;
 using velmor::DelaySettings;
-using velmor::testing::ReferenceDelay;
+using velmor::test::ReferenceDelay;
 
 struct AgreementCase
 {

@@ -101,7 +101,7 @@ TEST (SteadyState, AgreesWithThePlainComputationAcrossTheLineEndAndCloseBehindTh
         DelayEngine engine;
         prepareWith (engine, settings, lowRate);
 
-        velmor::testing::ReferenceDelay reference;
+        ReferenceDelay reference;
         reference.setSettings (settings, true);
         reference.prepare (lowRate);
 
@@ -142,7 +142,7 @@ TEST (SteadyState, MonoBlocksLeaveTheRightChannelsStateForTheNextStereoBlock)
     DelayEngine engine;
     prepareWith (engine, settings);
 
-    velmor::testing::ReferenceDelay reference;
+    ReferenceDelay reference;
     reference.setSettings (settings, true);
     reference.prepare (rate48k);
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using velmor::test::HostedVst3Plugin;
+using velmor::host::test::HostedVst3Plugin;
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace velmor::testing
+namespace velmor::test
 {
 
 /** The delay written the slow, obvious way: every value recomputed every sample with the
@@ -280,4 +280,4 @@ private:
     float duckEnvelope = 0.0f, duckAttack = 0.0f, duckRelease = 0.0f, limiterAttack = 0.0f, limiterRelease = 0.0f;
 };
 
-} // namespace velmor::testing
+} // namespace velmor::test

@@ -20,7 +20,7 @@
 #include <cstring>
 #include <memory>
 
-namespace velmor::test
+namespace velmor::host::test
 {
 
 /** A state stream as a host might hand one over.
@@ -278,4 +278,4 @@ private:
     juce::Random noise { 0x5eed };
 };
 
-} // namespace velmor::test
+} // namespace velmor::host::test
