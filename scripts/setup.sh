@@ -34,8 +34,9 @@ readonly SYSTEM_PACKAGES=(
     # running and measuring the plug-in headless; the window tests' X server (xvfb-run needs
     # xauth) and a system font for the few texts JUCE draws in its own default typeface
     xvfb xauth fonts-dejavu-core sox python3
-    # benchmark peers for bench/PeerComparison.sh (LV2 delays, run through velmor_host)
-    calf-plugins lsp-plugins-lv2 zam-plugins
+    # benchmark peers for bench/PeerComparison.sh (delays run through velmor_host: Calf, LSP
+    # and MDA as LV2, Zam as VST3), and valgrind for its instruction counts
+    calf-plugins lsp-plugins-lv2 zam-plugins mda-lv2 valgrind
 )
 
 log()

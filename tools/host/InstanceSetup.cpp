@@ -100,6 +100,11 @@ void applySetup (juce::AudioPluginInstance& instance, const HostOptions& options
         instance.setCurrentProgram (index);
     }
 
+    applyAssignments (instance, options);
+}
+
+void applyAssignments (juce::AudioPluginInstance& instance, const HostOptions& options)
+{
     for (const auto& assignment : options.assignments)
         assign (instance, assignment);
 }

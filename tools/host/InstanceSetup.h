@@ -18,6 +18,9 @@ int findProgram (juce::AudioPluginInstance& instance, const juce::String& indexO
     then each parameter assignment in order. Throws HostError. */
 void applySetup (juce::AudioPluginInstance& instance, const HostOptions& options);
 
+/** Only the parameter assignments of applySetup, in order. Throws HostError. */
+void applyAssignments (juce::AudioPluginInstance& instance, const HostOptions& options);
+
 /** The instance's state as getStateInformation gives it. */
 juce::MemoryBlock saveState (juce::AudioPluginInstance& instance);
 

@@ -1,5 +1,7 @@
 #include "Rendering.h"
 
+#include "InstanceSetup.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -30,6 +32,12 @@ void prepareInstance (juce::AudioPluginInstance& instance, juce::AudioPlayHead& 
     instance.setPlayHead (&playHead);
     instance.setNonRealtime (false);
     instance.prepareToPlay (options.sampleRate, schedule.largestBlock());
+
+    // JUCE's LV2 host builds a new plug-in instance in prepareToPlay from a state read off the
+    // control ports, and parameter values reach those ports only in processBlock: whatever
+    // --set changed before this point is lost. Setting it again hands it to the first block.
+    if (instance.getPluginDescription().pluginFormatName == "LV2")
+        applyAssignments (instance, options);
 }
 
 namespace

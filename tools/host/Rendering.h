@@ -28,7 +28,8 @@ private:
     juce::Random generator;
 };
 
-/** Prepares the instance for the options' rate, largest block and a playing transport. The
+/** Prepares the instance for the options' rate, largest block and a playing transport; an LV2
+    instance then gets the options' parameter assignments again (preparing it loses them). The
     play head stays owned by the caller and must outlive every processBlock. */
 void prepareInstance (juce::AudioPluginInstance& instance, juce::AudioPlayHead& playHead, const HostOptions& options);
 
