@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace velmor
@@ -111,7 +112,8 @@ private:
         double stepCosine = 1.0;
         int rotationsLeft = 0;
 
-        /** One sample on: the phase moves by this sample's increment, the sines follow. */
+        /** One sample on: the phase moves by this sample's increment, the sines follow.
+            Defined in engine/Lfo.h. */
         inline void advance (double nextIncrement) noexcept;
     };
 
@@ -143,9 +145,22 @@ private:
     /** Once every ramp and glide rests, up to this many frames run as one chunk: stage by
         stage, several frames at once in the lanes of a vector. */
     static constexpr int maxChunkFrames = 64;
+    /** A glide slower than this (in samples per sample) counts as resting. */
+    static constexpr double glideMovingThreshold = 1.0e-7;
 
     /** Steps every smoother and glide once: one sample's worth of controls. */
     FrameControls nextFrameControls (bool stereo) noexcept;
+    /** True when no smoother ramps and both glides rest on their targets. */
+    bool isSettled() const noexcept;
+
+    // The one-frame loop: one frame through every stage. Defined in engine/OneFrameLoop.h, which
+    // process() absorbs.
+    struct BlockContext;
+    inline void processFrame (const BlockContext& block, int i, const FrameControls& c) noexcept;
+    inline std::pair<float, float> readFrame (const BlockContext& block, const FrameControls& c) const noexcept;
+    inline void outputFrame (const BlockContext& block, int i, const FrameControls& c,
+                             float inL, float inR, float toneL, float toneR) const noexcept;
+
     /** How many of the next frames can run as one chunk (0 when none can). Each channel's
         reads then either all lie ahead of the line's start (wrap 0) or all wrap round to its
         end (wrap = the line length). */
@@ -154,11 +169,20 @@ private:
         arithmetic of the one-frame loop, so results never depend on where a chunk starts. */
     void processChunk (float* left, float* right, int numFrames, const FrameControls& c,
                        double wrapL, double wrapR) noexcept;
-    /** True when no smoother ramps and both glides rest on their targets. */
-    bool isSettled() const noexcept;
-    static CharacterCurve makeCharacterCurve (float amount) noexcept;
-    // Defined inline in the engine's source file, the only place that calls them, so the block
-    // loop can absorb them.
+
+    // The chunked loop's stages, in order. Defined inline beside processChunk (in
+    // engine/ChunkedLoop.cpp), which absorbs them.
+    struct Chunk;
+    inline void takeChunkInputs (Chunk& chunk, const float* left, const float* right) noexcept;
+    inline void stepChunkReadPositions (Chunk& chunk, const FrameControls& c, double wrapL, double wrapR) noexcept;
+    inline void readChunk (Chunk& chunk, const FrameControls& c) noexcept;
+    inline int holdChunkCharacter (Chunk& chunk, const FrameControls& c) noexcept;
+    inline void shapeChunk (Chunk& chunk, int character) noexcept;
+    inline void filterChunk (Chunk& chunk, const FrameControls& c) noexcept;
+    inline void writeChunk (const Chunk& chunk, float* left, float* right, const FrameControls& c) noexcept;
+
+    // Defined in engine/CharacterCurve.h and engine/CharacterStage.h, where both loops see them.
+    [[gnu::noinline]] static inline CharacterCurve makeCharacterCurve (float amount) noexcept;
     inline float characterSample (int channel, float input, float amount, bool feedsBack) noexcept;
     void updateCoefficients();
     /** Glide targets from the stored settings; snapping lands the glides on them at once. */
