@@ -77,8 +77,7 @@ function(velmor_add_host_test_executable target)
         VELMOR_HOST_SNAPSHOT_DIR="${CMAKE_BINARY_DIR}/snapshots/host"
         $<$<TARGET_EXISTS:velmor_host>:VELMOR_HOST_HARNESS="$<TARGET_FILE:velmor_host>">)
 
-    # JUCE's VST3 hosting code spells four-character IDs as multi-character constants.
-    target_compile_options(${target} PRIVATE -Wno-multichar)
+    velmor_allow_multichar_constants(${target})
 
     add_dependencies(${target} VelmorDelay_VST3)
 
