@@ -66,8 +66,7 @@ void processBlocks (benchmark::State& state, Configuration configuration)
 
     int nextBlock = 0;
 
-    const auto runBlock = [&]
-    {
+    const auto runBlock = [&] {
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.copyFrom (channel, 0, signal, channel, nextBlock * blockSize, blockSize);
 
@@ -140,8 +139,7 @@ void registerBenchmark (const char* name, Configuration configuration)
     benchmark::RegisterBenchmark (name, processBlocks, configuration)->Unit (benchmark::kMicrosecond);
 }
 
-const bool registered = []
-{
+const bool registered = [] {
     registerBenchmark ("Copy/Baseline", { cleanStereo(), 2, false });
     registerBenchmark ("Clean/Stereo", { cleanStereo(), 2, true });
     registerBenchmark ("Tape/PingPong", { tapePingPong(), 2, true });

@@ -35,11 +35,10 @@ namespace
 
     struct SmootherRamp
     {
-        juce::SmoothedValue<float> DelayEngine::* smoother;
+        juce::SmoothedValue<float> DelayEngine::*smoother;
         double seconds;
     };
 } // namespace
-
 
 //==============================================================================
 float DelayEngine::linearGainFromDecibels (float decibels) noexcept
@@ -79,7 +78,7 @@ void DelayEngine::prepare (double newSampleRate, int /*maximumBlockSize*/, int /
 {
     // Anything unusable (too low, zero, negative, NaN or infinite) runs at the lowest supported rate.
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate > minimumSampleRate) ? newSampleRate
-                                                                                     : minimumSampleRate;
+                                                                                      : minimumSampleRate;
 
     const auto lineLength = static_cast<size_t> (std::ceil (sampleRate * lineSeconds));
 
@@ -109,8 +108,7 @@ void DelayEngine::prepare (double newSampleRate, int /*maximumBlockSize*/, int /
     for (const auto& ramp : ramps)
         (this->*ramp.smoother).reset (sampleRate, ramp.seconds);
 
-    const auto envelopeCoefficient = [this] (double seconds)
-    {
+    const auto envelopeCoefficient = [this] (double seconds) {
         const auto timeInSamples = static_cast<float> (sampleRate * seconds);
         return 1.0f - std::exp (-1.0f / timeInSamples);
     };
@@ -185,8 +183,7 @@ void DelayEngine::updateDelayTargets (bool snap)
 
 void DelayEngine::updateSmootherTargets (bool snap)
 {
-    const auto follow = [snap] (juce::SmoothedValue<float>& smoother, float value)
-    {
+    const auto follow = [snap] (juce::SmoothedValue<float>& smoother, float value) {
         if (snap)
             smoother.setCurrentAndTargetValue (value);
         else
@@ -363,7 +360,7 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer)
     {
         const auto settled = nextFrameControls (stereo);
 
-       #if VELMOR_CHUNKED_LOOP
+#if VELMOR_CHUNKED_LOOP
         // Where the reads keep clear of the samples about to be written, frames go in chunks;
         // reads close behind the write, or straddling the line's end, go one frame at a time.
         while (i < numSamples)
@@ -382,10 +379,10 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer)
                 ++i;
             }
         }
-       #else
+#else
         for (; i < numSamples; ++i)
             processFrame (block, i, settled);
-       #endif
+#endif
     }
 }
 

@@ -121,7 +121,7 @@ private:
         per amount instead of once per sample. */
     struct CharacterCurve
     {
-        float amount = 0.0f;   // the amount as given, NaN-safe compare key
+        float amount = 0.0f; // the amount as given, NaN-safe compare key
         float clampedAmount = 0.0f;
         float tapeK = 1.0f;
         float tapeTanhK = 0.0f;

@@ -1,10 +1,10 @@
 #include "PluginEditor.h"
 
 #include "editor/EditorPalette.h"
-#include "editor/widgets/EditorWidgets.h"
 #include "editor/PresetMenu.h"
-#include "processor/ParameterIDs.h"
+#include "editor/widgets/EditorWidgets.h"
 #include "PluginProcessor.h"
+#include "processor/ParameterIDs.h"
 
 namespace ids = velmor::ids;
 
@@ -17,10 +17,10 @@ constexpr float characterAmountDimmedAlpha = 0.62f;
 const juce::String studioDefault { "Studio Default" };
 } // namespace
 
-VelmorDelayAudioProcessorEditor::VelmorDelayAudioProcessorEditor (VelmorDelayAudioProcessor& p)
-    : juce::AudioProcessorEditor (p),
-      delayProcessor (p),
-      editorLookAndFeel (std::make_unique<VelmorLookAndFeel>())
+VelmorDelayAudioProcessorEditor::VelmorDelayAudioProcessorEditor (VelmorDelayAudioProcessor& p) :
+    juce::AudioProcessorEditor (p),
+    delayProcessor (p),
+    editorLookAndFeel (std::make_unique<VelmorLookAndFeel>())
 {
     setOpaque (true);
 
@@ -310,8 +310,7 @@ void VelmorDelayAudioProcessorEditor::showPresetMenu()
 {
     // The host may close the window while the menu is open; the choice then goes nowhere.
     velmor::ui::showFactoryPresetMenu (*presetSelector, presetNames, presetIndex,
-                                       [safeThis = juce::Component::SafePointer<VelmorDelayAudioProcessorEditor> (this)] (int chosen)
-                                       {
+                                       [safeThis = juce::Component::SafePointer<VelmorDelayAudioProcessorEditor> (this)] (int chosen) {
                                            if (auto* editor = safeThis.getComponent())
                                                editor->choosePresetFromMenu (chosen);
                                        });

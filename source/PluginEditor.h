@@ -10,8 +10,8 @@ class VelmorDelayAudioProcessor;
 /** The plug-in window. Every child is built once in the constructor; afterwards the editor only
     shows, hides, relabels and repaints them. It reaches the processor through its public
     members alone. The widgets are nested classes, each defined in a header of its own. */
-class VelmorDelayAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                        private juce::Timer
+class VelmorDelayAudioProcessorEditor : public juce::AudioProcessorEditor
+    , private juce::Timer
 {
 public:
     class VelmorLookAndFeel;

@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 
-#include "PluginEditor.h"
 #include "engine/ClampValue.h"
+#include "PluginEditor.h"
 #include "processor/FactoryPresets.h"
 #include "processor/NoteDivisions.h"
 #include "processor/ParameterIDs.h"
@@ -48,12 +48,12 @@ std::int64_t steadyClockNanoseconds()
 } // namespace
 
 //==============================================================================
-VelmorDelayAudioProcessor::VelmorDelayAudioProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout()),
-      tapClock (steadyClockNanoseconds)
+VelmorDelayAudioProcessor::VelmorDelayAudioProcessor() :
+    AudioProcessor (BusesProperties()
+                        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout()),
+    tapClock (steadyClockNanoseconds)
 {
     syncValue = parameters.getRawParameterValue (ids::sync);
     delayMsValue = parameters.getRawParameterValue (ids::delayMs);
@@ -157,7 +157,7 @@ void VelmorDelayAudioProcessor::readHostTempo()
 }
 
 double VelmorDelayAudioProcessor::calculateSyncedOrFreeMilliseconds (double bpm, const std::atomic<float>* division,
-                                                                    const std::atomic<float>* freeTime) const
+                                                                     const std::atomic<float>* freeTime) const
 {
     if (readSwitch (syncValue))
     {

@@ -3,8 +3,8 @@
 #include "editor/EditorPalette.h"
 #include "editor/EditorText.h"
 #include "editor/widgets/EditorWidgets.h"
-#include "processor/ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "processor/ParameterIDs.h"
 
 namespace ids = velmor::ids;
 
@@ -110,8 +110,8 @@ void VelmorDelayAudioProcessorEditor::paint (juce::Graphics& g)
 
     if (fonts.logo != nullptr)
         fonts.logo->drawWithin (g, { 42.0f, 18.0f, 166.0f, 46.0f },
-                                      juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid | juce::RectanglePlacement::onlyReduceInSize,
-                                      1.0f);
+                                juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid | juce::RectanglePlacement::onlyReduceInSize,
+                                1.0f);
 
     g.setColour (palette::line);
     g.drawVerticalLine (239, 32.0f, 57.0f);

@@ -1,8 +1,8 @@
 #include "PluginEditor.h"
 
 #include "editor/widgets/EditorWidgets.h"
-#include "processor/ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "processor/ParameterIDs.h"
 
 namespace ids = velmor::ids;
 

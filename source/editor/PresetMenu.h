@@ -20,8 +20,7 @@ void showFactoryPresetMenu (juce::Component& anchor, const juce::StringArray& na
 
     const auto options = juce::PopupMenu::Options().withTargetComponent (&anchor).withMinimumWidth (anchor.getWidth());
 
-    menu.showMenuAsync (options, [chosen = std::forward<OnChosen> (onChosen)] (int result) mutable
-    {
+    menu.showMenuAsync (options, [chosen = std::forward<OnChosen> (onChosen)] (int result) mutable {
         if (result > 0)
             chosen (result - 1);
     });

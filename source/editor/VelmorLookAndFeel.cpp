@@ -51,13 +51,13 @@ juce::Path arcPath (const velmor::ui::KnobGeometry& k, float fromAngle, float to
 
 using LookAndFeel = VelmorDelayAudioProcessorEditor::VelmorLookAndFeel;
 
-LookAndFeel::VelmorLookAndFeel()
-    : regularTypeface (juce::Typeface::createSystemTypefaceFor (DelayAssets::BarlowCondensedRegular_ttf,
-                                                                static_cast<size_t> (DelayAssets::BarlowCondensedRegular_ttfSize))),
-      semiboldTypeface (juce::Typeface::createSystemTypefaceFor (DelayAssets::BarlowCondensedSemiBold_ttf,
-                                                                 static_cast<size_t> (DelayAssets::BarlowCondensedSemiBold_ttfSize))),
-      logo (juce::Drawable::createFromImageData (DelayAssets::velmorlockupdark_svg,
-                                                 static_cast<size_t> (DelayAssets::velmorlockupdark_svgSize)))
+LookAndFeel::VelmorLookAndFeel() :
+    regularTypeface (juce::Typeface::createSystemTypefaceFor (DelayAssets::BarlowCondensedRegular_ttf,
+                                                              static_cast<size_t> (DelayAssets::BarlowCondensedRegular_ttfSize))),
+    semiboldTypeface (juce::Typeface::createSystemTypefaceFor (DelayAssets::BarlowCondensedSemiBold_ttf,
+                                                               static_cast<size_t> (DelayAssets::BarlowCondensedSemiBold_ttfSize))),
+    logo (juce::Drawable::createFromImageData (DelayAssets::velmorlockupdark_svg,
+                                               static_cast<size_t> (DelayAssets::velmorlockupdark_svgSize)))
 {
 }
 
@@ -100,7 +100,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     const juce::Colour accent (static_cast<juce::uint32> (accentValue));
 
     const auto k = velmor::ui::KnobGeometry::forArea (static_cast<float> (x), static_cast<float> (y),
-                                                       static_cast<float> (width), static_cast<float> (height), hero);
+                                                      static_cast<float> (width), static_cast<float> (height), hero);
     const float cx = k.centreX, cy = k.centreY, r = k.radius, d = k.diameter, ir = k.capRadius;
     const float valueAngle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
 

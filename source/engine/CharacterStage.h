@@ -32,8 +32,7 @@ VELMOR_ALWAYS_INLINE inline float DelayEngine::characterSample (int channel, flo
     const auto& curve = characterCurve;
     const int k = channel > 0 ? 1 : 0;
 
-    const auto followInput = [&]
-    {
+    const auto followInput = [&] {
         // Keeps LoFi's hold state fresh, so entering LoFi starts with a new sample at once.
         holdCounters[k] = 0;
         heldSamples[k] = input;

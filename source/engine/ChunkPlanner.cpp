@@ -22,8 +22,7 @@ int DelayEngine::planChunk (const FrameControls& c, int framesLeft, bool stereo,
     // rounding of the rotated sine.
     const double reach = std::abs (c.swing) + 1.0;
 
-    const auto plan = [&] (double delay, double& wrap)
-    {
+    const auto plan = [&] (double delay, double& wrap) {
         const double shortest = delay - reach;
         const double longest = delay + reach;
 

@@ -26,7 +26,6 @@ struct DelayEngine::Chunk
     bool stereo = false;
     bool limiting = false;
 
-
     // One frame per vector: first character L and R, then the reads L and R; after the filters,
     // tone L, tone R, clean L and clean R.
     FourLanes frames[maxChunkFrames];
@@ -63,8 +62,7 @@ VELMOR_ALWAYS_INLINE inline void DelayEngine::stepChunkReadPositions (Chunk& chu
     const TwoDoubles wraps { wrapL, wrapR };
     TwoDoubles writeIndex { static_cast<double> (writePosition), static_cast<double> (writePosition) };
 
-    const auto readPositions = [&] (TwoDoubles sines)
-    {
+    const auto readPositions = [&] (TwoDoubles sines) {
         // With no depth the swing adds exactly nothing; the right side runs a quarter cycle ahead.
         TwoDoubles t = delays;
 
@@ -137,8 +135,8 @@ VELMOR_ALWAYS_INLINE inline void DelayEngine::readChunk (Chunk& chunk, const Fra
 
     for (int j = 0; j < n; ++j)
     {
-        const TwoInts whole = __builtin_convertvector (chunk.positions[j], TwoInts);
-        const TwoFloats frac = __builtin_convertvector (chunk.positions[j] - __builtin_convertvector (whole, TwoDoubles), TwoFloats);
+        const TwoInts whole = __builtin_convertvector(chunk.positions[j], TwoInts);
+        const TwoFloats frac = __builtin_convertvector(chunk.positions[j] - __builtin_convertvector(whole, TwoDoubles), TwoFloats);
         std::memcpy (fracs[j], &frac, sizeof (frac));
 
         // The planned chunk keeps every position's four neighbours inside the line.
@@ -151,8 +149,7 @@ VELMOR_ALWAYS_INLINE inline void DelayEngine::readChunk (Chunk& chunk, const Fra
     for (int j = n; j < lanesUsed; ++j)
         fracs[j][0] = fracs[j][1] = 0.0f;
 
-    const auto interpolate = [lanesUsed, &fracs] (int channel, bool cubic, const FourLanes* taps, float* wet)
-    {
+    const auto interpolate = [lanesUsed, &fracs] (int channel, bool cubic, const FourLanes* taps, float* wet) {
         for (int j = 0; j < lanesUsed; j += 4)
         {
             const FourLanes pairs01 = load (fracs[j]);

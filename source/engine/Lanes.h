@@ -6,15 +6,15 @@
 #include <type_traits>
 
 #if defined(__GNUC__) || defined(__clang__)
- // The per-sample stages must be inlined into both loops, or the settled loop cannot keep its
- // controls in registers.
+// The per-sample stages must be inlined into both loops, or the settled loop cannot keep its
+// controls in registers.
  #define VELMOR_ALWAYS_INLINE __attribute__ ((always_inline))
 #else
  #define VELMOR_ALWAYS_INLINE
 #endif
 
 #if defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12)
- // Vector types with shuffles and conversions; without them every frame runs on its own.
+// Vector types with shuffles and conversions; without them every frame runs on its own.
  #define VELMOR_FOUR_LANES 1
 #else
  #define VELMOR_FOUR_LANES 0

@@ -102,8 +102,7 @@ VELMOR_ALWAYS_INLINE inline void DelayEngine::processFrame (const BlockContext& 
     const float cL = characterSample (0, wetL, c.amount, c.characterFeedsBack);
     const float cR = stereo ? characterSample (1, wetR, c.amount, c.characterFeedsBack) : cL;
 
-    const auto tone = [&c] (FilterState& state, float input)
-    {
+    const auto tone = [&c] (FilterState& state, float input) {
         return toneStep (state.hpState, state.lpState, input, c.highPassCoefficient,
                          c.lowPassCoefficient, c.highPassMix, c.lowPassMix);
     };
@@ -123,8 +122,7 @@ VELMOR_ALWAYS_INLINE inline void DelayEngine::processFrame (const BlockContext& 
     }
     else
     {
-        const auto limit = [this, &c] (int k, float x)
-        {
+        const auto limit = [this, &c] (int k, float x) {
             auto& envelope = limiterEnvelopes[k];
             envelope = followEnvelope (envelope, std::abs (x), limiterAttack, limiterRelease);
             return (x * c.feedback) * limiterGain (envelope);

@@ -39,15 +39,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelmorDelayAudioProcessor::c
 
     const auto id = [] (const char* name) { return juce::ParameterID { name, parameterVersion }; };
 
-    const auto skewedRange = [] (float start, float end, float interval, float centre)
-    {
+    const auto skewedRange = [] (float start, float end, float interval, float centre) {
         juce::NormalisableRange<float> range (start, end, interval);
         range.setSkewForCentre (centre);
         return range;
     };
 
-    const auto linearRange = [] (float start, float end, float interval)
-    { return juce::NormalisableRange<float> (start, end, interval); };
+    const auto linearRange = [] (float start, float end, float interval) { return juce::NormalisableRange<float> (start, end, interval); };
 
     const auto labelled = [] (const char* label) { return juce::AudioParameterFloatAttributes().withLabel (label); };
 

@@ -8,139 +8,139 @@ namespace velmor::savedstate
 {
 namespace
 {
-const juce::Identifier factoryPresetAttribute { "factoryPreset" };
+    const juce::Identifier factoryPresetAttribute { "factoryPreset" };
 
-void canonicaliseSwitchValues (juce::ValueTree& tree)
-{
-    for (auto child : tree)
+    void canonicaliseSwitchValues (juce::ValueTree& tree)
     {
-        const auto id = child.getProperty ("id").toString();
-
-        if (id == ids::sync || id == ids::bypass)
+        for (auto child : tree)
         {
-            const auto value = static_cast<float> (child.getProperty ("value", 0.0));
-            child.setProperty ("value", value >= 0.5f ? 1.0 : 0.0, nullptr);
+            const auto id = child.getProperty ("id").toString();
+
+            if (id == ids::sync || id == ids::bypass)
+            {
+                const auto value = static_cast<float> (child.getProperty ("value", 0.0));
+                child.setProperty ("value", value >= 0.5f ? 1.0 : 0.0, nullptr);
+            }
         }
     }
-}
 
-// A NaN would pass every clamp in JUCE's parameter ranges and leave the parameter itself NaN;
-// such a value falls back to the parameter's default instead.
-void discardNotANumberValues (juce::ValueTree& tree)
-{
-    for (auto child : tree)
-        if (child.hasProperty ("value") && std::isnan (static_cast<double> (child.getProperty ("value"))))
-            child.removeProperty ("value", nullptr);
-}
-
-// JUCE connects each parameter to the last child carrying its ID and ignores earlier ones, but
-// saves them all; a later reader could take a dead copy for the value. Only the live one stays.
-void removeShadowedParameterChildren (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
-{
-    juce::StringArray seen;
-
-    for (int i = tree.getNumChildren(); --i >= 0;)
+    // A NaN would pass every clamp in JUCE's parameter ranges and leave the parameter itself NaN;
+    // such a value falls back to the parameter's default instead.
+    void discardNotANumberValues (juce::ValueTree& tree)
     {
-        const auto id = tree.getChild (i).getProperty ("id").toString();
-
-        if (state.getParameter (id) == nullptr)
-            continue;
-
-        if (seen.contains (id))
-            tree.removeChild (i, nullptr);
-        else
-            seen.add (id);
+        for (auto child : tree)
+            if (child.hasProperty ("value") && std::isnan (static_cast<double> (child.getProperty ("value"))))
+                child.removeProperty ("value", nullptr);
     }
-}
 
-// JUCE writes a parameter's value into its child only when a restore changes the parameter, so
-// text it rounded, clamped or could not read, and children it had to add for missing
-// parameters, would be saved as they came and reload differently. Writing what each parameter
-// now holds makes the next save give back exactly this instance.
-void writeLiveValuesIntoState (juce::AudioProcessorValueTreeState& state, const juce::Array<juce::AudioProcessorParameter*>& params)
-{
-    for (auto* param : params)
+    // JUCE connects each parameter to the last child carrying its ID and ignores earlier ones, but
+    // saves them all; a later reader could take a dead copy for the value. Only the live one stays.
+    void removeShadowedParameterChildren (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
     {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-        {
-            auto child = state.state.getChildWithProperty ("id", ranged->paramID);
+        juce::StringArray seen;
 
-            if (child.isValid())
-                child.setProperty ("value", static_cast<double> (state.getRawParameterValue (ranged->paramID)->load()), nullptr);
+        for (int i = tree.getNumChildren(); --i >= 0;)
+        {
+            const auto id = tree.getChild (i).getProperty ("id").toString();
+
+            if (state.getParameter (id) == nullptr)
+                continue;
+
+            if (seen.contains (id))
+                tree.removeChild (i, nullptr);
+            else
+                seen.add (id);
         }
     }
-}
 
-// JUCE's UTF-8 reader steps over a lead byte's continuation bytes without looking at them, so
-// a character cut short (at the end of the text or before other bytes) makes it read past the
-// end of the buffer. Such a lead byte becomes '?' before JUCE sees the text.
-void replaceIncompleteCharacters (char* text, size_t numBytes)
-{
-    for (size_t i = 0; i < numBytes; ++i)
+    // JUCE writes a parameter's value into its child only when a restore changes the parameter, so
+    // text it rounded, clamped or could not read, and children it had to add for missing
+    // parameters, would be saved as they came and reload differently. Writing what each parameter
+    // now holds makes the next save give back exactly this instance.
+    void writeLiveValuesIntoState (juce::AudioProcessorValueTreeState& state, const juce::Array<juce::AudioProcessorParameter*>& params)
     {
-        const auto lead = static_cast<unsigned char> (text[i]);
+        for (auto* param : params)
+        {
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            {
+                auto child = state.state.getChildWithProperty ("id", ranged->paramID);
 
-        if (lead < 0xc0)
-            continue;
-
-        const size_t numContinuations = lead >= 0xf0 ? 3 : (lead >= 0xe0 ? 2 : 1);
-        bool complete = i + numContinuations < numBytes;
-
-        for (size_t k = 1; complete && k <= numContinuations; ++k)
-            complete = (static_cast<unsigned char> (text[i + k]) & 0xc0) == 0x80;
-
-        if (complete)
-            i += numContinuations;
-        else
-            text[i] = '?';
+                if (child.isValid())
+                    child.setProperty ("value", static_cast<double> (state.getRawParameterValue (ranged->paramID)->load()), nullptr);
+            }
+        }
     }
-}
 
-/** The state block with its text made safe for JUCE's reader: the 8-byte header, then the text
+    // JUCE's UTF-8 reader steps over a lead byte's continuation bytes without looking at them, so
+    // a character cut short (at the end of the text or before other bytes) makes it read past the
+    // end of the buffer. Such a lead byte becomes '?' before JUCE sees the text.
+    void replaceIncompleteCharacters (char* text, size_t numBytes)
+    {
+        for (size_t i = 0; i < numBytes; ++i)
+        {
+            const auto lead = static_cast<unsigned char> (text[i]);
+
+            if (lead < 0xc0)
+                continue;
+
+            const size_t numContinuations = lead >= 0xf0 ? 3 : (lead >= 0xe0 ? 2 : 1);
+            bool complete = i + numContinuations < numBytes;
+
+            for (size_t k = 1; complete && k <= numContinuations; ++k)
+                complete = (static_cast<unsigned char> (text[i + k]) & 0xc0) == 0x80;
+
+            if (complete)
+                i += numContinuations;
+            else
+                text[i] = '?';
+        }
+    }
+
+    /** The state block with its text made safe for JUCE's reader: the 8-byte header, then the text
     up to its length field or the end of the block. */
-juce::MemoryBlock withCompleteCharacters (const void* data, int sizeInBytes)
-{
-    juce::MemoryBlock copy (data, static_cast<size_t> (sizeInBytes));
-
-    if (sizeInBytes > 8)
+    juce::MemoryBlock withCompleteCharacters (const void* data, int sizeInBytes)
     {
-        const auto lengthField = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (copy.getData(), 4)));
-        const auto textLength = static_cast<size_t> (juce::jlimit (0, sizeInBytes - 8, lengthField));
-        replaceIncompleteCharacters (static_cast<char*> (copy.getData()) + 8, textLength);
+        juce::MemoryBlock copy (data, static_cast<size_t> (sizeInBytes));
+
+        if (sizeInBytes > 8)
+        {
+            const auto lengthField = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (copy.getData(), 4)));
+            const auto textLength = static_cast<size_t> (juce::jlimit (0, sizeInBytes - 8, lengthField));
+            replaceIncompleteCharacters (static_cast<char*> (copy.getData()) + 8, textLength);
+        }
+
+        return copy;
     }
 
-    return copy;
-}
+    // JUCE's XML reader and value trees recurse once per level of nesting, so a hostile document
+    // nested tens of thousands deep would exhaust the stack. A real state is two levels deep; any
+    // block that opens more than maxStateNesting elements without closing them is not ours.
+    constexpr int maxStateNesting = 64;
 
-// JUCE's XML reader and value trees recurse once per level of nesting, so a hostile document
-// nested tens of thousands deep would exhaust the stack. A real state is two levels deep; any
-// block that opens more than maxStateNesting elements without closing them is not ours.
-constexpr int maxStateNesting = 64;
-
-bool isNestedTooDeeply (const void* data, int sizeInBytes)
-{
-    const auto* bytes = static_cast<const char*> (data);
-    int depth = 0;
-
-    for (int i = 0; i + 1 < sizeInBytes; ++i)
+    bool isNestedTooDeeply (const void* data, int sizeInBytes)
     {
-        if (bytes[i] == '<')
-        {
-            const char next = bytes[i + 1];
+        const auto* bytes = static_cast<const char*> (data);
+        int depth = 0;
 
-            if (next == '/')
+        for (int i = 0; i + 1 < sizeInBytes; ++i)
+        {
+            if (bytes[i] == '<')
+            {
+                const char next = bytes[i + 1];
+
+                if (next == '/')
+                    --depth;
+                else if (next != '?' && next != '!' && ++depth > maxStateNesting)
+                    return true;
+            }
+            else if (bytes[i] == '/' && bytes[i + 1] == '>')
+            {
                 --depth;
-            else if (next != '?' && next != '!' && ++depth > maxStateNesting)
-                return true;
+            }
         }
-        else if (bytes[i] == '/' && bytes[i + 1] == '>')
-        {
-            --depth;
-        }
-    }
 
-    return false;
-}
+        return false;
+    }
 } // namespace
 
 //==============================================================================

@@ -25,8 +25,8 @@ struct DrawnText
 class DrawingRecorder final : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:
-    explicit DrawingRecorder (const juce::Image& image)
-        : juce::LowLevelGraphicsSoftwareRenderer (image)
+    explicit DrawingRecorder (const juce::Image& image) :
+        juce::LowLevelGraphicsSoftwareRenderer (image)
     {
     }
 

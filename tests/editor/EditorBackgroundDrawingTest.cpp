@@ -48,13 +48,19 @@ TEST_F (EditorTest, TheBackgroundDrawsEachTextForTheCurrentParametersUnderItsCon
         const char* text;
         const char* knob; // drawn centred under or over this knob
     } placedTexts[] {
-        { "FEEDBACK", "feedbackSlider" }, { "64 %", "feedbackSlider" },
-        { "MIX", "mixSlider" }, { "52 %", "mixSlider" },
+        { "FEEDBACK", "feedbackSlider" },
+        { "64 %", "feedbackSlider" },
+        { "MIX", "mixSlider" },
+        { "52 %", "mixSlider" },
         { "AMOUNT  45 %", "characterAmountSlider" },
-        { "HPF", "highPassSlider" }, { "250 Hz", "highPassSlider" },
-        { "LPF", "lowPassSlider" }, { "4.8 kHz", "lowPassSlider" },
-        { "RATE", "modRateSlider" }, { "0.55 Hz", "modRateSlider" },
-        { "DEPTH", "modDepthSlider" }, { "38 %", "modDepthSlider" },
+        { "HPF", "highPassSlider" },
+        { "250 Hz", "highPassSlider" },
+        { "LPF", "lowPassSlider" },
+        { "4.8 kHz", "lowPassSlider" },
+        { "RATE", "modRateSlider" },
+        { "0.55 Hz", "modRateSlider" },
+        { "DEPTH", "modDepthSlider" },
+        { "38 %", "modDepthSlider" },
         { "22 %", "duckSlider" },
     };
 

@@ -11,8 +11,14 @@ TEST (EditorText, FrequenciesReadInHertzThenTenthsOfKilohertzThenWholeKilohertz)
         double hz;
         const char* text;
     } cases[] {
-        { 120.0, "120 Hz" }, { 999.6, "1000 Hz" }, { 1000.0, "1.0 kHz" }, { 8000.0, "8.0 kHz" },
-        { 9999.0, "10.0 kHz" }, { 10000.0, "10 kHz" }, { 12500.0, "12.5 kHz" }, { 20000.0, "20 kHz" },
+        { 120.0, "120 Hz" },
+        { 999.6, "1000 Hz" },
+        { 1000.0, "1.0 kHz" },
+        { 8000.0, "8.0 kHz" },
+        { 9999.0, "10.0 kHz" },
+        { 10000.0, "10 kHz" },
+        { 12500.0, "12.5 kHz" },
+        { 20000.0, "20 kHz" },
     };
 
     for (const auto& c : cases)

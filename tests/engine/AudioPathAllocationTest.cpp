@@ -90,16 +90,14 @@ TEST (AudioPathAllocation, CounterSeesPrepareAndMallocBasedAllocations)
 {
     // Without these controls a broken counter would let the main test pass vacuously.
     velmor::DelayEngine engine;
-    const auto prepareEngine = [&]
-    {
+    const auto prepareEngine = [&] {
         engine.prepare (sampleRate, 512, 2);
     };
     EXPECT_GT (countHeapCalls (prepareEngine), 0u);
 
 #if VELMOR_COUNTS_MALLOC
     juce::AudioBuffer<float> buffer;
-    const auto sizeBuffer = [&]
-    {
+    const auto sizeBuffer = [&] {
         buffer.setSize (2, 256);
     };
     EXPECT_GT (countHeapCalls (sizeBuffer), 0u);
@@ -138,8 +136,7 @@ TEST (AudioPathAllocation, ResetSetSettingsAndProcessNeverTouchTheHeap)
             auto withBypassFlipped = settings;
             withBypassFlipped.bypass = ! settings.bypass;
 
-            const auto runBlocks = [&]
-            {
+            const auto runBlocks = [&] {
                 if (step % 11 == 0)
                     engine.reset();
 

@@ -342,7 +342,7 @@ TEST (BlockProcessing, EmptyBlockLeavesTheBufferAndEveryStateUntouched)
 
         auto warmUp = makeNoise (2, 1000);
         engine.process (warmUp);
-        engine.setSettings (busySettings(), false);   // mid-glide and mid-ramp
+        engine.setSettings (busySettings(), false); // mid-glide and mid-ramp
 
         auto storage = makeNoise (channels, 16);
         const auto untouched = storage;
@@ -374,7 +374,7 @@ TEST (BlockProcessing, OutputDoesNotDependOnTheBlockSize)
 
     // The ramps and glides start with the first block; the same settings are then
     // repeated every block, as the processor does.
-    constexpr int numSamples = 24000;   // 0.5 s at 48 kHz
+    constexpr int numSamples = 24000; // 0.5 s at 48 kHz
 
     for (const auto& c : cases)
     {
@@ -393,8 +393,7 @@ TEST (BlockProcessing, OutputDoesNotDependOnTheBlockSize)
 
         const auto input = makeNoise (c.channels, numSamples, 0.9f);
 
-        const auto render = [&] (int blockSize)
-        {
+        const auto render = [&] (int blockSize) {
             DelayEngine engine;
             prepareWith (engine, busySettings());
 
@@ -443,10 +442,10 @@ TEST (BlockProcessing, DelayGlideNeverOvershootsAndLandsExactlyOnTheTarget)
 
     // Fractional targets (x.01 ms = n + 0.48 samples) tell a cubic read from a linear one.
     const Case cases[] {
-        { 10.01, 500.01, true },     // 480.48 to 24000.48 samples
+        { 10.01, 500.01, true }, // 480.48 to 24000.48 samples
         { 500.01, 10.01, true },
         { 1.0, 2000.01, true },
-        { 100.0, 100.51, false },    // a small step of 24.48 samples
+        { 100.0, 100.51, false }, // a small step of 24.48 samples
     };
 
     for (const auto& c : cases)
@@ -475,8 +474,7 @@ TEST (BlockProcessing, DelayGlideNeverOvershootsAndLandsExactlyOnTheTarget)
         auto peakSpeed = 0.0;
         auto cubicReadsThatDifferFromLinear = 0;
 
-        processWatching (engine, buffer, [&] (int i)
-        {
+        processWatching (engine, buffer, [&] (int i) {
             const auto current = engine.getCurrentDelaySamples (0);
             const auto velocity = engine.getDelayVelocity (0);
             peakSpeed = std::max (peakSpeed, std::abs (velocity));
@@ -538,7 +536,7 @@ TEST (BlockProcessing, GlideLandsOnATargetMovedJustAheadOfIt)
     {
         double fromMs;
         double toMs;
-        double newTargetAhead;   // samples beyond the present delay, in the direction of travel
+        double newTargetAhead; // samples beyond the present delay, in the direction of travel
     };
 
     const Case cases[] {
@@ -574,8 +572,7 @@ TEST (BlockProcessing, GlideLandsOnATargetMovedJustAheadOfIt)
         auto landedAt = -1;
 
         buffer = makeNoise (1, 200, 0.5f, 5);
-        processWatching (engine, buffer, [&] (int i)
-        {
+        processWatching (engine, buffer, [&] (int i) {
             const auto current = engine.getCurrentDelaySamples (0);
 
             if (upward)
@@ -604,7 +601,7 @@ TEST (BlockProcessing, ModulatedReadsAreCubicAtAnyDepth)
     struct Case
     {
         float modDepth;
-        double swing;   // samples: 48000 × depth × 12 ms
+        double swing; // samples: 48000 × depth × 12 ms
     };
 
     const Case cases[] {
@@ -631,8 +628,7 @@ TEST (BlockProcessing, ModulatedReadsAreCubicAtAnyDepth)
         auto phase = engine.getLfoPhase();
         auto readsThatDifferFromLinear = 0;
 
-        processWatching (engine, buffer, [&] (int i)
-        {
+        processWatching (engine, buffer, [&] (int i) {
             // The write index has moved on by one since this sample's read.
             const auto position = 480.0 + c.swing * std::sin (phase) + 1.0;
             const auto cubic = engine.readDelaySample (0, position, true);
@@ -681,8 +677,7 @@ TEST (BlockProcessing, LfoPhaseStaysInOneTurnAndWrapsOncePerCycle)
         auto previous = engine.getLfoPhase();
         std::vector<int> wraps;
 
-        processWatching (engine, buffer, [&] (int i)
-        {
+        processWatching (engine, buffer, [&] (int i) {
             const auto phase = engine.getLfoPhase();
             ASSERT_GE (phase, 0.0) << "sample " << i;
             ASSERT_LT (phase, twoPi) << "sample " << i;
@@ -794,14 +789,14 @@ TEST (BlockProcessing, ReadsInterpolateBetweenSamplesWrittenWholeDelaysAgo)
     };
 
     const Case cases[] {
-        { 1.0, false, 100.0f / 1024.0f },     // the shortest position: the previous sample
+        { 1.0, false, 100.0f / 1024.0f }, // the shortest position: the previous sample
         { 1.0, true, 100.0f / 1024.0f },
         { 3.0, false, 98.0f / 1024.0f },
         { 2.5, false, 98.5f / 1024.0f },
-        { 2.5, true, 98.5f / 1024.0f },       // a cubic through a straight line stays on it
+        { 2.5, true, 98.5f / 1024.0f }, // a cubic through a straight line stays on it
         { 100.0, true, 1.0f / 1024.0f },
-        { 150.0, false, 0.0f },               // wraps to the never-written end of the line
-        { 1.5, true, 99.5f / 1024.0f },       // linear: a cubic's fourth point would be the unwritten slot 100
+        { 150.0, false, 0.0f },         // wraps to the never-written end of the line
+        { 1.5, true, 99.5f / 1024.0f }, // linear: a cubic's fourth point would be the unwritten slot 100
         { 1.999, true, 99.001f / 1024.0f },
         { 2.0, true, 99.0f / 1024.0f },
         { std::numeric_limits<double>::quiet_NaN(), true, 0.0f },

@@ -197,11 +197,11 @@ TEST (SoftClip, PassesUpToOnePointTwoFiveThenBendsTowardTwo)
         { 1.0f, 1.0f },
         { 1.25f, 1.25f },
         { -1.25f, -1.25f },
-        { 1.3f, 1.296875f },     // e = 0.05: 1.25 + 0.75 × 0.05 / 0.8
-        { 2.0f, 1.625f },        // e = 0.75: halfway from the knee to the ceiling
+        { 1.3f, 1.296875f }, // e = 0.05: 1.25 + 0.75 × 0.05 / 0.8
+        { 2.0f, 1.625f },    // e = 0.75: halfway from the knee to the ceiling
         { -2.0f, -1.625f },
         { -3.0f, -1.775f },
-        { 4.25f, 1.85f },        // e = 3
+        { 4.25f, 1.85f }, // e = 3
     };
 
     for (const auto& c : cases)
@@ -277,19 +277,19 @@ TEST (TapeSaturation, KeepsSmallSignalsAtUnityAndCeilsOnlyAtFullDrive)
     };
 
     const Case cases[] {
-        { 10.0f, 1.0f, 0.25f, 1.0e-3f },          // tanh (4x) / 4 approaches 0.25
+        { 10.0f, 1.0f, 0.25f, 1.0e-3f }, // tanh (4x) / 4 approaches 0.25
         { -10.0f, 1.0f, -0.25f, 1.0e-3f },
         { 0.5f, 1.0f, static_cast<float> (std::tanh (2.0) / 4.0), 1.0e-6f },
-        { 100.0f, 0.5f, 35.3f, 0.05f },           // below full drive there is no ceiling
+        { 100.0f, 0.5f, 35.3f, 0.05f }, // below full drive there is no ceiling
         { -100.0f, 0.5f, -35.3f, 0.05f },
-        { 1.0e-3f, 1.0e-3f, 1.0e-3f, 1.0e-7f },   // unity gain for small signals...
+        { 1.0e-3f, 1.0e-3f, 1.0e-3f, 1.0e-7f }, // unity gain for small signals...
         { 1.0e-3f, 0.1f, 1.0e-3f, 1.0e-7f },
         { 1.0e-3f, 0.25f, 1.0e-3f, 1.0e-7f },
         { 1.0e-3f, 0.5f, 1.0e-3f, 1.0e-7f },
         { 1.0e-3f, 0.75f, 1.0e-3f, 1.0e-7f },
-        { 1.0e-3f, 1.0f, 1.0e-3f, 1.0e-7f },      // ...at every drive
+        { 1.0e-3f, 1.0f, 1.0e-3f, 1.0e-7f }, // ...at every drive
         { -1.0e-3f, 0.6f, -1.0e-3f, 1.0e-7f },
-        { infinity, 0.5f, 0.0f, 0.0f },      // a non-finite result becomes 0
+        { infinity, 0.5f, 0.0f, 0.0f }, // a non-finite result becomes 0
         { -infinity, 1.0f, 0.0f, 0.0f },
         { notANumber, 0.5f, 0.0f, 0.0f },
     };
@@ -323,20 +323,20 @@ TEST (CharacterStage, CleanTapeAndZeroAmountResetTheHoldStateAndOthersFreezeIt)
     {
         int character;
         float amount;
-        float expectedFor03;    // the result for an input of 0.3
+        float expectedFor03; // the result for an input of 0.3
         bool resetsHold;
     };
 
     const Case cases[] {
         { 0, 0.5f, 0.3f, true },
         { 1, 0.7f, DelayEngine::saturateTape (0.3f, 0.7f), true },
-        { 1, 2.0f, DelayEngine::saturateTape (0.3f, 1.0f), true },   // the amount is clamped to 1
+        { 1, 2.0f, DelayEngine::saturateTape (0.3f, 1.0f), true }, // the amount is clamped to 1
         { 1, 0.0f, 0.3f, true },
         { 2, 0.0f, 0.3f, true },
         { 2, -1.0f, 0.3f, true },
         { 2, notANumber, 0.3f, true },
         { 3, 0.0f, 0.3f, true },
-        { 3, 0.5f, 0.3f, false },    // unknown characters change nothing
+        { 3, 0.5f, 0.3f, false }, // unknown characters change nothing
         { -1, 0.5f, 0.3f, false },
     };
 
@@ -414,10 +414,10 @@ TEST (CharacterStage, LoFiQuantisesWithHalvesAwayFromZeroWithinOnePointFive)
         { 1.5f, 1.5f },
         { 0.5f / 64.0f, 1.0f / 64.0f },
         { -0.5f / 64.0f, -1.0f / 64.0f },
-        { 2.5f / 64.0f, 3.0f / 64.0f },      // not to the even 2/64
+        { 2.5f / 64.0f, 3.0f / 64.0f }, // not to the even 2/64
         { -2.5f / 64.0f, -3.0f / 64.0f },
         { 0.49f / 64.0f, 0.0f },
-        { 0.3f, 19.0f / 64.0f },             // 19.2 steps
+        { 0.3f, 19.0f / 64.0f }, // 19.2 steps
     };
 
     for (const auto& c : cases)
@@ -436,15 +436,15 @@ TEST (CharacterStage, LoFiStepAndHoldGrowCoarserWithTheAmount)
     struct Case
     {
         float amount;
-        float levels;   // steps per unit; 0 where the count is not a whole power of two
-        int hold;       // samples each value is returned
+        float levels; // steps per unit; 0 where the count is not a whole power of two
+        int hold;     // samples each value is returned
     };
 
     const Case cases[] {
-        { 1.0e-6f, 0.0f, 1 },    // just above 0: about 65536 levels, nothing held
+        { 1.0e-6f, 0.0f, 1 }, // just above 0: about 65536 levels, nothing held
         { 0.25f, 4096.0f, 2 },
         { 0.5f, 512.0f, 3 },
-        { 0.75f, 128.0f, 5 },    // 5.125 rounds to 5
+        { 0.75f, 128.0f, 5 }, // 5.125 rounds to 5
         { 1.0f, 64.0f, 8 },
     };
 
@@ -522,13 +522,13 @@ TEST (CharacterStage, LeavingLoFiMidHoldStartsAFreshValueOnReturn)
 
         setCharacter (engine, 2);
         EXPECT_EQ (engine.applyCharacter (0, 0.3f, 1.0f), 19.0f / 64.0f);
-        EXPECT_EQ (engine.applyCharacter (0, 0.7f, 1.0f), 19.0f / 64.0f);   // still held
+        EXPECT_EQ (engine.applyCharacter (0, 0.7f, 1.0f), 19.0f / 64.0f); // still held
 
         setCharacter (engine, detour);
         engine.applyCharacter (0, 0.5f, 1.0f);
 
         setCharacter (engine, 2);
-        EXPECT_EQ (engine.applyCharacter (0, 0.7f, 1.0f), 45.0f / 64.0f);   // 44.8 steps, computed afresh
+        EXPECT_EQ (engine.applyCharacter (0, 0.7f, 1.0f), 45.0f / 64.0f); // 44.8 steps, computed afresh
         EXPECT_EQ (engine.getHoldCounter (0), 7);
     }
 }

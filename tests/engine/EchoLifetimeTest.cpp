@@ -112,14 +112,14 @@ TEST (EchoLifetime, LoFiRoundsTowardZeroOnlyWhileItsOutputFeedsBack)
     };
 
     const Case cases[] {
-        { 0.5f, 0.5f / 64.0f, 0.0f },                 // would round up to 1/64 and hold there
+        { 0.5f, 0.5f / 64.0f, 0.0f }, // would round up to 1/64 and hold there
         { 0.5f, 1.9f / 64.0f, 1.0f / 64.0f },
         { 0.5f, -1.9f / 64.0f, -1.0f / 64.0f },
         { 0.5f, 2.5f / 64.0f, 2.0f / 64.0f },
         { 0.5f, 2.0f, 1.5f },
         { 0.9994f, 0.99f / 64.0f, 0.0f },
-        { 0.0f, 0.5f / 64.0f, 1.0f / 64.0f },         // nothing goes back into the lines
-        { 0.9995f, 0.5f / 64.0f, 1.0f / 64.0f },      // the frozen loop skips the character stage
+        { 0.0f, 0.5f / 64.0f, 1.0f / 64.0f },    // nothing goes back into the lines
+        { 0.9995f, 0.5f / 64.0f, 1.0f / 64.0f }, // the frozen loop skips the character stage
         { 1.0f, -2.5f / 64.0f, -3.0f / 64.0f },
     };
 

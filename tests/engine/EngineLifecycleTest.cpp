@@ -99,7 +99,7 @@ TEST (EngineLifecycle, LinesHoldSixteenPointOneSecondsRoundedUpWithAnEightKilohe
     };
 
     const Case cases[] {
-        { 48000.0, 48000.0, 772801 },  // 48000 × 16.1 lies just above 772800
+        { 48000.0, 48000.0, 772801 }, // 48000 × 16.1 lies just above 772800
         { 44100.0, 44100.0, 710011 },
         { 96000.0, 96000.0, 1545601 },
         { 8000.0, 8000.0, 128801 },
@@ -242,10 +242,10 @@ TEST (EngineLifecycle, RightDelayFollowsRightDelayMsOnlyInDual)
 
     // delayMs 10 = 480 samples, rightDelayMs 20 = 960 samples at 48 kHz.
     const Case cases[] {
-        { 0, 480.0 },  // Stereo
-        { 1, 960.0 },  // Dual
-        { 2, 480.0 },  // Ping-Pong
-        { 5, 480.0 },  // unknown routings behave as Stereo
+        { 0, 480.0 }, // Stereo
+        { 1, 960.0 }, // Dual
+        { 2, 480.0 }, // Ping-Pong
+        { 5, 480.0 }, // unknown routings behave as Stereo
         { -1, 480.0 },
     };
 
@@ -282,7 +282,7 @@ TEST (EngineLifecycle, OutputGainBecomesLinearWithSilenceAtAndBelowMinusOneHundr
         { 0.0f, 1.0 },
         { 12.0f, std::pow (10.0, 0.6) },
         { -6.0f, std::pow (10.0, -0.3) },
-        { -99.9f, std::pow (10.0, -4.995) },   // the quietest gain that is not silence
+        { -99.9f, std::pow (10.0, -4.995) }, // the quietest gain that is not silence
         { -100.0f, 0.0 },
         { -150.0f, 0.0 },
         { notANumber, 0.0 },
@@ -321,16 +321,16 @@ TEST (EngineLifecycle, ToneFiltersSwitchOffAtTheEdgesOfTheirRanges)
 
     const Case cases[] {
         { 48000.0, 20.0f, 8000.0f, 0.0f, 1.0f },
-        { 48000.0, 5.0f, 8000.0f, 0.0f, 1.0f },       // clamped up to 20
+        { 48000.0, 5.0f, 8000.0f, 0.0f, 1.0f }, // clamped up to 20
         { 48000.0, 20.01f, 8000.0f, 1.0f, 1.0f },
         { 48000.0, 2000.0f, 19998.0f, 1.0f, 1.0f },
         { 48000.0, 120.0f, 19999.0f, 1.0f, 0.0f },
         { 48000.0, 120.0f, 20000.0f, 1.0f, 0.0f },
-        { 44100.0, 120.0f, 19998.0f, 1.0f, 1.0f },    // 0.49 × 44100 = 21609 lies above the range
+        { 44100.0, 120.0f, 19998.0f, 1.0f, 1.0f }, // 0.49 × 44100 = 21609 lies above the range
         { 32000.0, 120.0f, 15679.0f, 1.0f, 1.0f },
-        { 32000.0, 120.0f, 15680.0f, 1.0f, 0.0f },    // 0.49 × 32000
+        { 32000.0, 120.0f, 15680.0f, 1.0f, 0.0f }, // 0.49 × 32000
         { 8000.0, 120.0f, 3919.0f, 1.0f, 1.0f },
-        { 8000.0, 120.0f, 3920.0f, 1.0f, 0.0f },      // 0.49 × 8000
+        { 8000.0, 120.0f, 3920.0f, 1.0f, 0.0f }, // 0.49 × 8000
         { 8000.0, 120.0f, 5000.0f, 1.0f, 0.0f },
     };
 
@@ -363,7 +363,7 @@ TEST (EngineLifecycle, ToneCoefficientsAreOnePoleCornersEvenWhenTheFilterIsOff)
 
     const Case cases[] {
         { 48000.0, 120.0f, 8000.0f },
-        { 48000.0, 20.0f, 20000.0f },   // both filters off, coefficients still computed
+        { 48000.0, 20.0f, 20000.0f }, // both filters off, coefficients still computed
         { 44100.0, 2000.0f, 1000.0f },
         { 8000.0, 300.0f, 3000.0f },
     };
@@ -563,7 +563,7 @@ TEST (EngineLifecycle, ResetAndPrepareReturnToTheFreshlyPreparedState)
         engine.process (noise);
 
         ASSERT_NE (engine.getHoldCounter (0), 0);
-        ASSERT_NE (engine.getLimiterEnvelope (1), 0.0f);   // Ping-Pong: the right line echoes first
+        ASSERT_NE (engine.getLimiterEnvelope (1), 0.0f); // Ping-Pong: the right line echoes first
         ASSERT_NE (engine.getDuckEnvelope(), 0.0f);
         ASSERT_NE (engine.getLfoPhase(), 0.0);
 

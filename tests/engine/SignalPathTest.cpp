@@ -23,7 +23,7 @@ TEST (SignalPath, ImpulseReturnsExactlyOnceAfterTheDelay)
     const Case cases[] {
         { 48000.0, 10.0, 480 },
         { 44100.0, 10.0, 441 },
-        { 48000.0, 1.0, 48 },        // the shortest delay
+        { 48000.0, 1.0, 48 }, // the shortest delay
         { 48000.0, 250.0, 12000 },
         { 8000.0, 10.0, 80 },
     };
@@ -64,7 +64,7 @@ TEST (SignalPath, FeedbackRepeatsTheEchoScaledByTheFeedbackEachDelay)
         { 1.0f, false },
     };
 
-    constexpr int delay = 480;   // 10 ms at 48 kHz
+    constexpr int delay = 480; // 10 ms at 48 kHz
     constexpr int repeats = 8;
 
     for (const auto& c : cases)
@@ -148,7 +148,7 @@ TEST (SignalPath, EveryValueWrittenToTheLinesIsSoftClipped)
 
     const Case cases[] {
         { 1.0f, 1.0f },
-        { 1.25f, 1.25f },      // the knee: still unchanged
+        { 1.25f, 1.25f }, // the knee: still unchanged
         { -1.25f, -1.25f },
         { 2.0f, 1.625f },
         { -3.0f, -1.775f },
@@ -286,9 +286,9 @@ TEST (SignalPath, RightEchoFollowsRightDelayOnlyInDual)
 
     // delayMs 10 = 480 samples, rightDelayMs 20 = 960 samples.
     const Case cases[] {
-        { 0, 480 },   // Stereo
-        { 1, 960 },   // Dual
-        { 9, 480 },   // unknown: Stereo
+        { 0, 480 }, // Stereo
+        { 1, 960 }, // Dual
+        { 9, 480 }, // unknown: Stereo
     };
 
     for (const auto& c : cases)
@@ -321,10 +321,10 @@ TEST (SignalPath, WidthScalesTheSideOfTheEchoesOnly)
 
     // An echo of 1 on the left and 0 on the right: mid 0.5, side 0.5.
     const Case cases[] {
-        { 0.0f, 0.5f, 0.5f },      // mono echoes
+        { 0.0f, 0.5f, 0.5f }, // mono echoes
         { 0.5f, 0.75f, 0.25f },
-        { 1.0f, 1.0f, 0.0f },      // unchanged
-        { 2.0f, 1.5f, -0.5f },     // doubled side
+        { 1.0f, 1.0f, 0.0f },  // unchanged
+        { 2.0f, 1.5f, -0.5f }, // doubled side
     };
 
     for (const auto& c : cases)
@@ -500,7 +500,7 @@ TEST (SignalPath, DuckingScalesTheEchoesByTheInputLevel)
         DelayEngine engine;
         prepareWith (engine, s);
 
-        auto buffer = makeConstant (2, 24000, 1.0f);   // 0.5 s
+        auto buffer = makeConstant (2, 24000, 1.0f); // 0.5 s
 
         if (c.rightInputOnly)
             buffer.clear (0, 0, buffer.getNumSamples());
@@ -542,8 +542,8 @@ TEST (SignalPath, EnvelopesFollowWithTheirAttackAndReleaseTimes)
     {
         const char* envelope;
         double sampleRate;
-        int lag;                 // samples before the envelope sees the step
-        double attackSamples;    // time constants, in samples
+        int lag;              // samples before the envelope sees the step
+        double attackSamples; // time constants, in samples
         double releaseSamples;
     };
 
@@ -576,8 +576,7 @@ TEST (SignalPath, EnvelopesFollowWithTheirAttackAndReleaseTimes)
                 buffer.setSample (ch, i, 1.0f);
 
         std::vector<float> envelope (static_cast<size_t> (buffer.getNumSamples()));
-        processWatching (engine, buffer, [&] (int i)
-        {
+        processWatching (engine, buffer, [&] (int i) {
             envelope[static_cast<size_t> (i)] = isDuck ? engine.getDuckEnvelope() : engine.getLimiterEnvelope (0);
         });
 

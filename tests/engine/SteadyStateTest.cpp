@@ -71,8 +71,7 @@ TEST (SteadyState, OutputDoesNotDependOnTheBlockSize)
         const auto settings = settingsFor (c);
         const auto input = makeNoise (c.channels, pastTheLineEnd, 0.9f);
 
-        const auto render = [&] (int blockSize)
-        {
+        const auto render = [&] (int blockSize) {
             DelayEngine engine;
             prepareWith (engine, settings, lowRate);
 

@@ -121,8 +121,7 @@ namespace
         // free X display at its own number (xvfb-run -a takes the first whose lock file is
         // missing, and two servers started together could both take it).
         const auto processId = static_cast<int> (getpid());
-        const auto ownName = [processId] (const char* name)
-        { return snapshotFolder().getChildFile (juce::String (name) + "-" + juce::String (processId) + ".png"); };
+        const auto ownName = [processId] (const char* name) { return snapshotFolder().getChildFile (juce::String (name) + "-" + juce::String (processId) + ".png"); };
         const auto opened = ownName ("editor-opened");
         const auto resized = ownName ("editor-resized");
 

@@ -123,14 +123,14 @@ TEST_F (HostParameters, PercentTextIsTheSnappedValueTimesAHundredRoundedHalfToEv
     const Case cases[] {
         { "0.38", "38" },
         { "0.125", "12" }, // 12.5 exactly: down to even
-        { "0.025", "2" }, // 2.5 exactly: down to even
-        { "0.045", "4" }, // 4.5 exactly: down to even
+        { "0.025", "2" },  // 2.5 exactly: down to even
+        { "0.045", "4" },  // 4.5 exactly: down to even
         { "0.505", "50" }, // 50.5 exactly: down to even
-        { "0.015", "2" }, // 1.5 exactly: up to even
-        { "0.035", "4" }, // 3.5 exactly: up to even
+        { "0.015", "2" },  // 1.5 exactly: up to even
+        { "0.035", "4" },  // 3.5 exactly: up to even
         { "0.135", "14" }, // 13.500001
         { "0.145", "15" }, // 14.500001
-        { "0.005", "1" }, // 0.50000006
+        { "0.005", "1" },  // 0.50000006
         { "0.285", "29" }, // 28.500002
         { "0.995", "100" },
         { "1", "100" },

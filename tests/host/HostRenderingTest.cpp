@@ -159,10 +159,7 @@ TEST_F (HostRendering, LoFiEchoesAreSilentTwentySecondsAfterTheReportedTail)
     // A 0.2 s burst into LoFi at full amount with 80 % feedback: the host is told a tail of
     // 31 repeats of 375 ms; twenty seconds after that nothing may be left of the burst.
     juce::var summary;
-    const auto output = renderToBuffer ("lofi-tail", { "--set", "sync=Off", "--set", "delayMs=375", "--set", "character=LoFi",
-                                                       "--set", "characterAmount=100", "--set", "feedback=80", "--set", "modDepth=0",
-                                                       "--signal", "sine", "--frequency", "700", "--amplitude", "0.5",
-                                                       "--seconds", "0.2", "--tail", "32.7" },
+    const auto output = renderToBuffer ("lofi-tail", { "--set", "sync=Off", "--set", "delayMs=375", "--set", "character=LoFi", "--set", "characterAmount=100", "--set", "feedback=80", "--set", "modDepth=0", "--signal", "sine", "--frequency", "700", "--amplitude", "0.5", "--seconds", "0.2", "--tail", "32.7" },
                                         &summary);
     ASSERT_NEAR (static_cast<double> (summary["tailSeconds"]), 11.625, 1.0e-9);
     ASSERT_EQ (output.getNumSamples(), 32 * 48000 + 43200);

@@ -54,8 +54,14 @@ TEST_F (HostSessionReload, EditsMadeAfterAnyProgramSurviveTheProgramBeingSelecte
 {
     // Normalised values well away from every preset's.
     const std::pair<const char*, float> edits[] {
-        { "Mix", 0.9f }, { "Delay Time", 0.5f }, { "Modulation Depth", 0.0f }, { "Feedback", 0.77f },
-        { "Character", 0.0f }, { "Routing", 0.5f }, { "Stereo Width", 0.1f }, { "Sync", 0.0f },
+        { "Mix", 0.9f },
+        { "Delay Time", 0.5f },
+        { "Modulation Depth", 0.0f },
+        { "Feedback", 0.77f },
+        { "Character", 0.0f },
+        { "Routing", 0.5f },
+        { "Stereo Width", 0.1f },
+        { "Sync", 0.0f },
     };
 
     for (int program = 0; program < 5; ++program)
@@ -101,7 +107,6 @@ TEST_F (HostSessionReload, EditsMadeAfterAnyProgramSurviveTheProgramBeingSelecte
 
         EXPECT_EQ (pluginParameterValues (reopened), saved);
         EXPECT_EQ (instance.getCurrentProgram(), program);
-
     }
 }
 
@@ -115,8 +120,13 @@ TEST_F (HostSessionReload, AHostThatSelectsAProgramReadsEveryNewValueAtOnce)
     instance.setCurrentProgram (3);
 
     const std::pair<const char*, float> expected[] {
-        { "Mix", 0.46f }, { "Feedback", 0.46f }, { "Character", 1.0f }, { "Routing", 0.5f },
-        { "Stereo Width", 0.625f }, { "Sync", 1.0f }, { "Bypass", 0.0f },
+        { "Mix", 0.46f },
+        { "Feedback", 0.46f },
+        { "Character", 1.0f },
+        { "Routing", 0.5f },
+        { "Stereo Width", 0.625f },
+        { "Sync", 1.0f },
+        { "Bypass", 0.0f },
     };
 
     for (const auto& [name, value] : expected)

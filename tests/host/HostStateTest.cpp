@@ -116,8 +116,7 @@ TEST_F (HostState, HostStoresTheProcessorBlockFollowedByJucesTrailer)
     EXPECT_EQ (ids.joinIntoString (","), "bypass,character,characterAmount,delayMs,division,duck,feedback,highPass,lowPass,"
                                          "mix,modDepth,modRate,outputGain,rightDelayMs,rightDivision,routing,sync,width");
 
-    const auto valueOf = [&] (const char* id)
-    { return xml->getChildByAttribute ("id", id)->getStringAttribute ("value"); };
+    const auto valueOf = [&] (const char* id) { return xml->getChildByAttribute ("id", id)->getStringAttribute ("value"); };
     EXPECT_EQ (valueOf ("bypass"), "1.0");
     EXPECT_EQ (valueOf ("sync"), "0.0");
     EXPECT_EQ (valueOf ("delayMs").getDoubleValue(), 110.0);
@@ -131,8 +130,7 @@ TEST_F (HostState, UnreadableStateLeavesTheInstanceAsItWas)
         juce::MemoryBlock bytes;
     };
 
-    const auto textBlock = [] (const juce::String& xml)
-    {
+    const auto textBlock = [] (const juce::String& xml) {
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
         return block;

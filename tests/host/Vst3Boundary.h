@@ -31,18 +31,20 @@ namespace velmor::host::test
 */
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor")
 
-class HostStateStream final : public Steinberg::IBStream,
-                              public Steinberg::ISizeableStream
+class HostStateStream final : public Steinberg::IBStream
+    , public Steinberg::ISizeableStream
 {
 public:
-    HostStateStream (const void* data, size_t size, bool knowsItsSize, int largestRead)
-        : bytes (data, size), sizeable (knowsItsSize), maxRead (juce::jmax (1, largestRead))
+    HostStateStream (const void* data, size_t size, bool knowsItsSize, int largestRead) :
+        bytes (data, size),
+        sizeable (knowsItsSize),
+        maxRead (juce::jmax (1, largestRead))
     {
     }
 
     // Lives on the stack: the plug-in may add and release references, never the last one.
-    Steinberg::uint32 PLUGIN_API addRef() override   { return static_cast<Steinberg::uint32> (++refCount); }
-    Steinberg::uint32 PLUGIN_API release() override  { return static_cast<Steinberg::uint32> (--refCount); }
+    Steinberg::uint32 PLUGIN_API addRef() override { return static_cast<Steinberg::uint32> (++refCount); }
+    Steinberg::uint32 PLUGIN_API release() override { return static_cast<Steinberg::uint32> (--refCount); }
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
@@ -131,7 +133,7 @@ public:
         return Steinberg::kResultFalse;
     }
 
-    int getReferenceCount() const noexcept  { return refCount; }
+    int getReferenceCount() const noexcept { return refCount; }
 
 private:
     juce::MemoryBlock bytes;
@@ -177,7 +179,7 @@ public:
 
         struct ComponentFinder final : public juce::ExtensionsVisitor
         {
-            void visitVST3Client (const VST3Client& client) override  { found = client.getIComponentPtr(); }
+            void visitVST3Client (const VST3Client& client) override { found = client.getIComponentPtr(); }
             Steinberg::Vst::IComponent* found = nullptr;
         };
 
@@ -202,8 +204,8 @@ public:
             instance->releaseResources();
     }
 
-    bool isLoaded() const noexcept                          { return instance != nullptr; }
-    const juce::String& getLoadError() const noexcept       { return loadError; }
+    bool isLoaded() const noexcept { return instance != nullptr; }
+    const juce::String& getLoadError() const noexcept { return loadError; }
     juce::AudioPluginInstance& getInstance() const noexcept { return *instance; }
 
     /** The bytes a host stores for this instance: IComponent::getState, JUCE's trailer included. */
@@ -221,7 +223,7 @@ public:
     struct Delivery
     {
         Steinberg::tresult result;
-        int referencesLeft;  // the host's own reference is the only one that may remain
+        int referencesLeft; // the host's own reference is the only one that may remain
     };
 
     Delivery setComponentState (const juce::MemoryBlock& state, bool knowsItsSize, int largestRead) const

@@ -75,9 +75,15 @@ TEST_F (ProcessorTest, ListsEighteenParametersInHostOrderWithVersionHintOne)
 
         switch (row.kind)
         {
-            case Kind::floating: EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (ranged), nullptr) << row.id; break;
-            case Kind::choice:   EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (ranged), nullptr) << row.id; break;
-            case Kind::toggle:   EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (ranged), nullptr) << row.id; break;
+            case Kind::floating:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (ranged), nullptr) << row.id;
+                break;
+            case Kind::choice:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (ranged), nullptr) << row.id;
+                break;
+            case Kind::toggle:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (ranged), nullptr) << row.id;
+                break;
         }
     }
 }
@@ -128,7 +134,11 @@ TEST_F (ProcessorTest, SkewedRangesHaveTheirCentreAtHalfTravel)
         const char* id;
         float centre;
     } cases[] {
-        { "delayMs", 250.0f }, { "rightDelayMs", 250.0f }, { "highPass", 200.0f }, { "lowPass", 7000.0f }, { "modRate", 1.0f },
+        { "delayMs", 250.0f },
+        { "rightDelayMs", 250.0f },
+        { "highPass", 200.0f },
+        { "lowPass", 7000.0f },
+        { "modRate", 1.0f },
     };
 
     for (const auto& c : cases)
@@ -154,7 +164,7 @@ TEST_F (ProcessorTest, ValuesReadAsTheirHostTexts)
         { "feedback", 0.875f, 0, "88" }, // 87.5 (just above after the step): up, not cut
         { "mix", 0.625f, 0, "62" },      // 62.5: to the even neighbour, not up
         { "duck", 0.999f, 0, "100" },
-        { "width", 0.004f, 0, "0" },     // 0.4
+        { "width", 0.004f, 0, "0" }, // 0.4
         { "mix", 1.0f, 0, "100" },
         { "mix", 1.0f, 2, "100" }, // a percentage is never cut short
         { "width", 2.0f, 0, "200" },
@@ -238,7 +248,12 @@ TEST_F (ProcessorTest, SwitchesReadBackAsExactlyZeroOrOne)
         float stored;
         float expected;
     } cases[] {
-        { 0.0f, 0.0f }, { 0.3f, 0.0f }, { 0.4999f, 0.0f }, { 0.5f, 1.0f }, { 0.7f, 1.0f }, { 1.0f, 1.0f },
+        { 0.0f, 0.0f },
+        { 0.3f, 0.0f },
+        { 0.4999f, 0.0f },
+        { 0.5f, 1.0f },
+        { 0.7f, 1.0f },
+        { 1.0f, 1.0f },
         { std::numeric_limits<float>::quiet_NaN(), 0.0f },
     };
 

@@ -90,11 +90,11 @@ public:
 // Plain values per preset in the host's parameter order (bypass always comes back off).
 //                                sync delay  div  rDelay rDiv  fb     mix    hp      lp        rate   depth  duck   char amount routing width outGain bypass
 const float presetTable[5][18] {
-    /* Studio Default */        { 1, 375.0f, 5, 500.0f, 7, 0.38f, 0.42f, 120.0f, 8000.0f, 0.35f, 0.24f, 0.32f, 1, 0.5f, 0, 1.0f, 0.0f, 0 },
-    /* Clean Quarter */         { 1, 500.0f, 7, 750.0f, 8, 0.28f, 0.30f, 80.0f, 16000.0f, 0.20f, 0.05f, 0.15f, 0, 0.0f, 0, 1.0f, 0.0f, 0 },
-    /* Tape Slap */             { 0, 110.0f, 7, 165.0f, 7, 0.18f, 0.28f, 140.0f, 6500.0f, 1.20f, 0.12f, 0.08f, 1, 0.65f, 0, 0.8f, 0.0f, 0 },
-    /* Lo-Fi Drift */           { 1, 250.0f, 4, 375.0f, 5, 0.46f, 0.46f, 250.0f, 4800.0f, 0.55f, 0.38f, 0.22f, 2, 0.7f, 1, 1.25f, 0.0f, 0 },
-    /* Ping-Pong Wash */        { 1, 750.0f, 8, 750.0f, 8, 0.64f, 0.52f, 180.0f, 7200.0f, 0.18f, 0.18f, 0.45f, 1, 0.45f, 2, 1.4f, 0.0f, 0 },
+    /* Studio Default */ { 1, 375.0f, 5, 500.0f, 7, 0.38f, 0.42f, 120.0f, 8000.0f, 0.35f, 0.24f, 0.32f, 1, 0.5f, 0, 1.0f, 0.0f, 0 },
+    /* Clean Quarter */ { 1, 500.0f, 7, 750.0f, 8, 0.28f, 0.30f, 80.0f, 16000.0f, 0.20f, 0.05f, 0.15f, 0, 0.0f, 0, 1.0f, 0.0f, 0 },
+    /* Tape Slap */ { 0, 110.0f, 7, 165.0f, 7, 0.18f, 0.28f, 140.0f, 6500.0f, 1.20f, 0.12f, 0.08f, 1, 0.65f, 0, 0.8f, 0.0f, 0 },
+    /* Lo-Fi Drift */ { 1, 250.0f, 4, 375.0f, 5, 0.46f, 0.46f, 250.0f, 4800.0f, 0.55f, 0.38f, 0.22f, 2, 0.7f, 1, 1.25f, 0.0f, 0 },
+    /* Ping-Pong Wash */ { 1, 750.0f, 8, 750.0f, 8, 0.64f, 0.52f, 180.0f, 7200.0f, 0.18f, 0.18f, 0.45f, 1, 0.45f, 2, 1.4f, 0.0f, 0 },
 };
 
 const char* const presetNames[] { "Studio Default", "Clean Quarter", "Tape Slap", "Lo-Fi Drift", "Ping-Pong Wash" };

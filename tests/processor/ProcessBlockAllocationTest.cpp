@@ -54,21 +54,34 @@ TEST_F (ProcessorTest, ProcessBlockNeverTouchesTheHeapWhateverChangesBetweenBloc
 
             switch (change)
             {
-                case 0: processor.getParameters()[random.nextInt (18)]->setValueNotifyingHost (random.nextFloat()); break;
-                case 1: processor.applyFactoryPreset (random.nextInt (5)); break;
-                case 2: setPlain ("bypass", raw ("bypass") > 0.5f ? 0.0f : 1.0f); break;
+                case 0:
+                    processor.getParameters()[random.nextInt (18)]->setValueNotifyingHost (random.nextFloat());
+                    break;
+                case 1:
+                    processor.applyFactoryPreset (random.nextInt (5));
+                    break;
+                case 2:
+                    setPlain ("bypass", raw ("bypass") > 0.5f ? 0.0f : 1.0f);
+                    break;
                 case 3:
                     playHead.givesPosition = true;
                     playHead.bpm = tempos[random.nextInt (static_cast<int> (std::size (tempos)))];
                     break;
-                case 4: playHead.givesPosition = false; break;
-                case 5: setPlain ("sync", raw ("sync") > 0.5f ? 0.0f : 1.0f); break;
-                case 6: restoreState (otherState); break;
+                case 4:
+                    playHead.givesPosition = false;
+                    break;
+                case 5:
+                    setPlain ("sync", raw ("sync") > 0.5f ? 0.0f : 1.0f);
+                    break;
+                case 6:
+                    restoreState (otherState);
+                    break;
                 case 7:
                     velmor::test::handTapClockNanoseconds += 300000000;
                     processor.tapTempo();
                     break;
-                default: break;
+                default:
+                    break;
             }
 
             const int numSamples = step % 50 == 7 ? 0 : 1 + random.nextInt (maximumBlockSize);
@@ -84,7 +97,7 @@ TEST_F (ProcessorTest, ProcessBlockNeverTouchesTheHeapWhateverChangesBetweenBloc
 
             if (calls > 0 && firstOffender.empty())
                 firstOffender = "after a " + std::string (changeNames[change]) + " change, in a " + std::to_string (numSamples)
-                              + "-sample " + (channels.size() == 1 ? "mono" : "stereo") + " block";
+                                + "-sample " + (channels.size() == 1 ? "mono" : "stereo") + " block";
 
             totalCalls += calls;
             ++blocksCounted;

@@ -114,8 +114,7 @@ TEST_F (ProcessorTest, BypassParameterIsTheBypassSwitchAndPassesTheInputOnceFade
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
 
-    const auto fillWithNoise = [&]
-    {
+    const auto fillWithNoise = [&] {
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 buffer.setSample (channel, i, random.nextFloat() - 0.5f);
@@ -183,8 +182,7 @@ TEST_F (MeterTest, FallFromZeroDecibelsToTheFloorInAboutFivePointSixSeconds)
     prepare (48000.0, 480);
     processSamples (480, 1.0f);
 
-    const auto silence = [this] (double seconds)
-    {
+    const auto silence = [this] (double seconds) {
         for (int block = 0; block < juce::roundToInt (seconds * 100.0); ++block)
             processSamples (480, 0.0f);
     };

@@ -22,16 +22,46 @@ namespace
 {
 // Values a damaged or hostile document might carry, as text, the way they arrive from XML.
 const char* const hostileValues[] {
-    "nan", "NaN", "-nan", "inf", "-inf", "INF", "Infinity", "1e39", "-1e39", "1e308", "-1e308", "1e-320",
-    "-0", "0", "1", "0.5", "99999999999999999999", "-2147483649", "2147483648", "abc", "", " ", "0x1F",
-    "1,5", "base64:AAAA", "  12  ", "1e", "--5", "+-3", "5.5", "11.5", "0.4999999", "1.0000001",
+    "nan",
+    "NaN",
+    "-nan",
+    "inf",
+    "-inf",
+    "INF",
+    "Infinity",
+    "1e39",
+    "-1e39",
+    "1e308",
+    "-1e308",
+    "1e-320",
+    "-0",
+    "0",
+    "1",
+    "0.5",
+    "99999999999999999999",
+    "-2147483649",
+    "2147483648",
+    "abc",
+    "",
+    " ",
+    "0x1F",
+    "1,5",
+    "base64:AAAA",
+    "  12  ",
+    "1e",
+    "--5",
+    "+-3",
+    "5.5",
+    "11.5",
+    "0.4999999",
+    "1.0000001",
 };
 
 class StateFuzzer
 {
 public:
-    explicit StateFuzzer (std::vector<juce::MemoryBlock> validBlocks)
-        : bases (std::move (validBlocks))
+    explicit StateFuzzer (std::vector<juce::MemoryBlock> validBlocks) :
+        bases (std::move (validBlocks))
     {
     }
 
@@ -51,19 +81,32 @@ public:
     {
         switch (kind)
         {
-            case 0:  return flipBits();
-            case 1:  return truncate();
-            case 2:  return insertBytes();
-            case 3:  return wrongMagic();
-            case 4:  return oddLengthField();
-            case 5:  return makeStateBlock (randomText (random.nextInt (200)));
-            case 6:  return makeStateBlock (hostileDocument());
-            case 7:  return makeStateBlock (unknownAndMissingDocument());
-            case 8:  return makeStateBlock (deeplyNestedDocument());
-            case 9:  return makeStateBlock (duplicatedDocument());
-            case 10: return randomBytes (random.nextInt (600));
-            case 11: return randomBytesBehindMagic();
-            default: return makeStateBlock (damagedText());
+            case 0:
+                return flipBits();
+            case 1:
+                return truncate();
+            case 2:
+                return insertBytes();
+            case 3:
+                return wrongMagic();
+            case 4:
+                return oddLengthField();
+            case 5:
+                return makeStateBlock (randomText (random.nextInt (200)));
+            case 6:
+                return makeStateBlock (hostileDocument());
+            case 7:
+                return makeStateBlock (unknownAndMissingDocument());
+            case 8:
+                return makeStateBlock (deeplyNestedDocument());
+            case 9:
+                return makeStateBlock (duplicatedDocument());
+            case 10:
+                return randomBytes (random.nextInt (600));
+            case 11:
+                return randomBytesBehindMagic();
+            default:
+                return makeStateBlock (damagedText());
         }
     }
 
@@ -166,10 +209,17 @@ private:
 
             switch (random.nextInt (4))
             {
-                case 0:  child->setAttribute ("id", "unknownKnob"); break;
-                case 1:  child->setAttribute ("id", juce::String (anyID()).toUpperCase()); break;
-                case 2:  child->setAttribute ("id", anyID()); break; // known id, possibly no value
-                default: break;                                      // no id at all
+                case 0:
+                    child->setAttribute ("id", "unknownKnob");
+                    break;
+                case 1:
+                    child->setAttribute ("id", juce::String (anyID()).toUpperCase());
+                    break;
+                case 2:
+                    child->setAttribute ("id", anyID());
+                    break; // known id, possibly no value
+                default:
+                    break; // no id at all
             }
 
             if (random.nextBool())
@@ -441,8 +491,7 @@ TEST_F (ProcessorTest, NonFiniteAndHugeInputComesOutFinite)
     {
         for (int routing = 0; routing < 3; ++routing)
         {
-            setPlain ({ { "character", static_cast<float> (character) }, { "routing", static_cast<float> (routing) },
-                        { "feedback", 1.0f }, { "mix", 0.8f }, { "modDepth", 1.0f } });
+            setPlain ({ { "character", static_cast<float> (character) }, { "routing", static_cast<float> (routing) }, { "feedback", 1.0f }, { "mix", 0.8f }, { "modDepth", 1.0f } });
 
             for (int block = 0; block < 8; ++block)
             {
@@ -492,9 +541,15 @@ TEST_F (ProcessorTest, AnySampleRateAndChangingBlockSizesProcessSafely)
                     for (int changes = 1 + random.nextInt (5); --changes >= 0;)
                         processor.getParameters()[random.nextInt (18)]->setValueNotifyingHost (random.nextFloat());
                     break;
-                case 1: processor.applyFactoryPreset (random.nextInt (5)); break;
-                case 2: setPlain ("bypass", raw ("bypass") > 0.5f ? 0.0f : 1.0f); break;
-                default: playHead.bpm = tempos[random.nextInt (static_cast<int> (std::size (tempos)))]; break;
+                case 1:
+                    processor.applyFactoryPreset (random.nextInt (5));
+                    break;
+                case 2:
+                    setPlain ("bypass", raw ("bypass") > 0.5f ? 0.0f : 1.0f);
+                    break;
+                default:
+                    playHead.bpm = tempos[random.nextInt (static_cast<int> (std::size (tempos)))];
+                    break;
             }
 
             const int numSamples = block == 0 ? maximumBlockSize : 1 + random.nextInt (maximumBlockSize);

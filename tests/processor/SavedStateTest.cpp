@@ -18,7 +18,7 @@ std::uint32_t readLittleEndian (const juce::MemoryBlock& block, size_t offset)
 {
     const auto* bytes = static_cast<const std::uint8_t*> (block.getData()) + offset;
     return static_cast<std::uint32_t> (bytes[0]) | static_cast<std::uint32_t> (bytes[1]) << 8
-         | static_cast<std::uint32_t> (bytes[2]) << 16 | static_cast<std::uint32_t> (bytes[3]) << 24;
+           | static_cast<std::uint32_t> (bytes[2]) << 16 | static_cast<std::uint32_t> (bytes[3]) << 24;
 }
 
 std::unique_ptr<juce::XmlElement> parseSavedState (const juce::MemoryBlock& block)
@@ -118,8 +118,7 @@ TEST_F (ProcessorTest, SwitchesAreSavedAsExactlyZeroOrOne)
 TEST_F (ProcessorTest, SaveAndRestoreGiveBackTheSameValuesAndProgram)
 {
     processor.applyFactoryPreset (4);
-    setPlain ({ { "delayMs", 1234.5f }, { "feedback", 0.777f }, { "modRate", 3.21f }, { "outputGain", -7.3f },
-                { "character", 0.0f }, { "bypass", 1.0f } });
+    setPlain ({ { "delayMs", 1234.5f }, { "feedback", 0.777f }, { "modRate", 3.21f }, { "outputGain", -7.3f }, { "character", 0.0f }, { "bypass", 1.0f } });
     const auto saved = saveState();
 
     VelmorDelayAudioProcessor other;
@@ -143,7 +142,13 @@ TEST_F (ProcessorTest, RestoredPresetIndexIsClampedToTheList)
         const char* attribute; // nullptr: no attribute
         int expectedProgram;
     } cases[] {
-        { "2", 2 }, { "4", 4 }, { "9", 4 }, { "-3", 0 }, { nullptr, 0 }, { "abc", 0 }, { "", 0 },
+        { "2", 2 },
+        { "4", 4 },
+        { "9", 4 },
+        { "-3", 0 },
+        { nullptr, 0 },
+        { "abc", 0 },
+        { "", 0 },
     };
 
     for (const auto& c : cases)
@@ -183,8 +188,13 @@ TEST_F (ProcessorTest, RootTagMatchesInAnyLetterCaseAndNothingElse)
         const char* rootTag;
         bool restored;
     } cases[] {
-        { "PARAMETERS", true }, { "parameters", true }, { "Parameters", true },
-        { "PARAMETER", false }, { "PARAMETERSX", false }, { "STATE", false }, { "PARAM", false },
+        { "PARAMETERS", true },
+        { "parameters", true },
+        { "Parameters", true },
+        { "PARAMETER", false },
+        { "PARAMETERSX", false },
+        { "STATE", false },
+        { "PARAM", false },
     };
 
     for (const auto& c : cases)
@@ -277,8 +287,17 @@ TEST_F (ProcessorTest, RestoredSwitchIsOnFromHalfUpAndOffWhenMissingOrNotANumber
         const char* value; // empty: no "value" attribute
         float expected;
     } cases[] {
-        { "0.49", 0.0f }, { "0.5", 1.0f }, { "0.7", 1.0f }, { "1", 1.0f }, { "0", 0.0f }, { "-1", 0.0f },
-        { "", 0.0f }, { "abc", 0.0f }, { "nan", 0.0f }, { "inf", 1.0f }, { "-inf", 0.0f },
+        { "0.49", 0.0f },
+        { "0.5", 1.0f },
+        { "0.7", 1.0f },
+        { "1", 1.0f },
+        { "0", 0.0f },
+        { "-1", 0.0f },
+        { "", 0.0f },
+        { "abc", 0.0f },
+        { "nan", 0.0f },
+        { "inf", 1.0f },
+        { "-inf", 0.0f },
     };
 
     for (const char* id : { "sync", "bypass" })

@@ -30,8 +30,7 @@ TEST_F (ProcessorTest, MessageThreadWorkDuringBlocksIsRaceFree)
     std::atomic<int> blocksRun { 0 };
     std::atomic<bool> audioStayedFinite { true };
 
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         juce::Random random (0xa0d10);
@@ -72,23 +71,35 @@ TEST_F (ProcessorTest, MessageThreadWorkDuringBlocksIsRaceFree)
     {
         switch (i % 8)
         {
-            case 0: processor.applyFactoryPreset (random.nextInt (5)); break;
+            case 0:
+                processor.applyFactoryPreset (random.nextInt (5));
+                break;
             case 1:
                 velmor::test::handTapClockNanoseconds += 80000000 + random.nextInt (1900) * 1000000;
                 processor.tapTempo();
                 break;
-            case 2: processor.getParameters()[random.nextInt (18)]->setValueNotifyingHost (random.nextFloat()); break;
-            case 3: restoreState (saveState()); break;
-            case 4: restoreState (otherState); break;
-            case 5: playHead.bpm = 40.0 + random.nextInt (200); break;
-            case 6: processor.setCurrentProgram (random.nextInt (5)); break;
+            case 2:
+                processor.getParameters()[random.nextInt (18)]->setValueNotifyingHost (random.nextFloat());
+                break;
+            case 3:
+                restoreState (saveState());
+                break;
+            case 4:
+                restoreState (otherState);
+                break;
+            case 5:
+                playHead.bpm = 40.0 + random.nextInt (200);
+                break;
+            case 6:
+                processor.setCurrentProgram (random.nextInt (5));
+                break;
             default:
             {
                 // What the editor's timer reads.
                 readBack += processor.getCurrentDelayMilliseconds() + processor.getCurrentRightDelayMilliseconds()
-                          + processor.getTempoBpm() + processor.getTailLengthSeconds()
-                          + processor.inputMeterLeft.load() + processor.inputMeterRight.load()
-                          + processor.outputMeterLeft.load() + processor.outputMeterRight.load();
+                            + processor.getTempoBpm() + processor.getTailLengthSeconds()
+                            + processor.inputMeterLeft.load() + processor.inputMeterRight.load()
+                            + processor.outputMeterLeft.load() + processor.outputMeterRight.load();
                 break;
             }
         }

@@ -43,7 +43,11 @@ protected:
 class GestureCounter : private juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit GestureCounter (juce::AudioProcessorParameter& watched) : parameter (watched) { parameter.addListener (this); }
+    explicit GestureCounter (juce::AudioProcessorParameter& watched) :
+        parameter (watched)
+    {
+        parameter.addListener (this);
+    }
     ~GestureCounter() override { parameter.removeListener (this); }
 
     int begins = 0, ends = 0, changes = 0;

@@ -240,13 +240,13 @@ inline ::testing::AssertionResult allFinite (const juce::AudioBuffer<float>& buf
 /** Everything the engine lets a test observe, for before/after comparisons. */
 struct EngineSnapshot
 {
-    explicit EngineSnapshot (const DelayEngine& engine)
-        : sampleRate (engine.getSampleRate()),
-          writePosition (engine.getWritePosition()),
-          lfoPhase (engine.getLfoPhase()),
-          duckEnvelope (engine.getDuckEnvelope()),
-          leftLine (engine.getDelayLine (0)),
-          rightLine (engine.getDelayLine (1))
+    explicit EngineSnapshot (const DelayEngine& engine) :
+        sampleRate (engine.getSampleRate()),
+        writePosition (engine.getWritePosition()),
+        lfoPhase (engine.getLfoPhase()),
+        duckEnvelope (engine.getDuckEnvelope()),
+        leftLine (engine.getDelayLine (0)),
+        rightLine (engine.getDelayLine (1))
     {
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -282,8 +282,7 @@ inline ::testing::AssertionResult sameState (const EngineSnapshot& a, const Engi
 {
     std::ostringstream differences;
 
-    const auto check = [&differences] (bool same, const char* what)
-    {
+    const auto check = [&differences] (bool same, const char* what) {
         if (! same)
             differences << what << "; ";
     };

@@ -30,8 +30,9 @@ class HeapCallScope
 {
 public:
     HeapCallScope() noexcept
-        : callsBefore (heapCalls)
-        , wasArmed (countingArmed)
+        :
+        callsBefore (heapCalls),
+        wasArmed (countingArmed)
     {
         countingArmed = true;
     }
@@ -120,13 +121,13 @@ void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { 
 
 // Sanitiser runtimes bring their own malloc, which must not be shadowed.
 #if defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-        #define VELMOR_SANITISED_BUILD 1
-    #endif
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define VELMOR_SANITISED_BUILD 1
+ #endif
 #endif
 
 #if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__) && ! defined(VELMOR_SANITISED_BUILD)
-    #define VELMOR_COUNTS_MALLOC 1
+ #define VELMOR_COUNTS_MALLOC 1
 
 // glibc lets a program supply its own malloc, free, calloc and realloc; these forward to
 // glibc's allocator, so memory from its other entry points may still be freed here. The

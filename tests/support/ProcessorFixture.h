@@ -23,7 +23,6 @@ inline std::int64_t readHandTapClock()
     return handTapClockNanoseconds.load();
 }
 
-
 /** The 18 parameter IDs in the order the host lists them. */
 inline constexpr std::array<const char*, 18> parameterIDs {
     "sync", "delayMs", "division", "rightDelayMs", "rightDivision", "feedback", "mix", "highPass",
@@ -95,11 +94,7 @@ inline juce::String makeStateXml (const std::map<juce::String, juce::String>& va
                                   const juce::String& rootTag = "PARAMETERS")
 {
     static const std::map<juce::String, juce::String> defaults {
-        { "sync", "1" }, { "delayMs", "375" }, { "division", "5" }, { "rightDelayMs", "500" },
-        { "rightDivision", "7" }, { "feedback", "0.38" }, { "mix", "0.42" }, { "highPass", "120" },
-        { "lowPass", "8000" }, { "modRate", "0.35" }, { "modDepth", "0.24" }, { "duck", "0.32" },
-        { "character", "1" }, { "characterAmount", "0.5" }, { "routing", "0" }, { "width", "1" },
-        { "outputGain", "0" }, { "bypass", "0" }
+        { "sync", "1" }, { "delayMs", "375" }, { "division", "5" }, { "rightDelayMs", "500" }, { "rightDivision", "7" }, { "feedback", "0.38" }, { "mix", "0.42" }, { "highPass", "120" }, { "lowPass", "8000" }, { "modRate", "0.35" }, { "modDepth", "0.24" }, { "duck", "0.32" }, { "character", "1" }, { "characterAmount", "0.5" }, { "routing", "0" }, { "width", "1" }, { "outputGain", "0" }, { "bypass", "0" }
     };
 
     juce::XmlElement root (rootTag);

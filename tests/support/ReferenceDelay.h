@@ -32,8 +32,7 @@ public:
         for (int i = 0; i < 13; ++i)
             smoothers[i].reset (sampleRate, ramps[i]);
 
-        const auto coefficient = [this] (double seconds)
-        { return 1.0f - std::exp (-1.0f / static_cast<float> (sampleRate * seconds)); };
+        const auto coefficient = [this] (double seconds) { return 1.0f - std::exp (-1.0f / static_cast<float> (sampleRate * seconds)); };
 
         duckAttack = coefficient (0.005);
         duckRelease = coefficient (0.25);
@@ -173,8 +172,7 @@ public:
             const float dryGain = mix <= 0.0f ? 1.0f : (mix >= 1.0f ? 0.0f : std::cos (mix * 1.5707964f));
             const float gain = smoothers[3].getNextValue();
             const float bypass = smoothers[4].getNextValue();
-            const auto out = [&] (float dry, float echo)
-            {
+            const auto out = [&] (float dry, float echo) {
                 if (bypass >= 1.0f)
                     return dry;
                 const float y = (dry * dryGain + echo * wetGain) * gain;

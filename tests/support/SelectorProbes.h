@@ -15,8 +15,8 @@ namespace velmor::test
 class RepaintCounter
 {
 public:
-    explicit RepaintCounter (juce::Component& componentToWatch)
-        : component (componentToWatch)
+    explicit RepaintCounter (juce::Component& componentToWatch) :
+        component (componentToWatch)
     {
         component.setVisible (true);
         component.setCachedComponentImage (new Probe (repaints));
@@ -32,8 +32,8 @@ public:
 private:
     struct Probe : public juce::CachedComponentImage
     {
-        explicit Probe (int& counter)
-            : repaintCount (counter)
+        explicit Probe (int& counter) :
+            repaintCount (counter)
         {
         }
 
@@ -63,8 +63,7 @@ private:
     the rounding of translucent pixels stored premultiplied. */
 inline ::testing::AssertionResult coloursMatch (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 {
-    const auto off = [tolerance] (juce::uint8 a, juce::uint8 b)
-    { return std::abs (static_cast<int> (a) - static_cast<int> (b)) > tolerance; };
+    const auto off = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs (static_cast<int> (a) - static_cast<int> (b)) > tolerance; };
 
     if (off (actual.getAlpha(), expected.getAlpha()) || off (actual.getRed(), expected.getRed())
         || off (actual.getGreen(), expected.getGreen()) || off (actual.getBlue(), expected.getBlue()))
@@ -91,7 +90,6 @@ inline bool anyPixelIn (const juce::Image& image, juce::Rectangle<int> area, con
 /** A glyph pixel of this colour: opaque stems come out within a small distance of it. */
 inline std::function<bool (juce::Colour)> closeTo (juce::Colour colour, int tolerance = 24)
 {
-    return [colour, tolerance] (juce::Colour c)
-    { return static_cast<bool> (coloursMatch (c, colour, tolerance)); };
+    return [colour, tolerance] (juce::Colour c) { return static_cast<bool> (coloursMatch (c, colour, tolerance)); };
 }
 } // namespace velmor::test

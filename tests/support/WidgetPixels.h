@@ -11,8 +11,7 @@ namespace velmor::test
     the renderer's rounding of blended colours does not fail a check. */
 inline bool coloursMatch (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 {
-    const auto close = [tolerance] (juce::uint8 a, juce::uint8 b)
-    { return std::abs (int (a) - int (b)) <= tolerance; };
+    const auto close = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs (int (a) - int (b)) <= tolerance; };
     return close (actual.getAlpha(), expected.getAlpha()) && close (actual.getRed(), expected.getRed())
            && close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue());
 }

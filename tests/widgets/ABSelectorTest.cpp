@@ -1,8 +1,8 @@
 #include "SelectorProbes.h"
 #include "WidgetFixture.h"
 
-#include "editor/widgets/ABSelector.h"
 #include "editor/EditorPalette.h"
+#include "editor/widgets/ABSelector.h"
 
 #include <vector>
 
@@ -25,8 +25,7 @@ protected:
     ABSelectorTest()
     {
         selector.setBounds (0, 0, 101, 47);
-        selector.onChange = [this] (int slot)
-        { requests.push_back (slot); };
+        selector.onChange = [this] (int slot) { requests.push_back (slot); };
     }
 
     ABSelector selector { lookAndFeel };

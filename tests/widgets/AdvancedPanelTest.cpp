@@ -1,7 +1,7 @@
 #include "WidgetFixture.h"
 
-#include "editor/widgets/AdvancedPanel.h"
 #include "editor/EditorPalette.h"
+#include "editor/widgets/AdvancedPanel.h"
 #include "SwitchProbes.h"
 #include "WidgetPixels.h"
 
@@ -72,13 +72,13 @@ TEST (AdvancedPanelValueText, WidthIsAPercentageWithUpToSixSignificantDigits)
         { 0.0, "0 %" },
         { 1.0, "100 %" },
         { 2.0, "200 %" },
-        { 0.573, "57.3 %" },            // 57.29999... in binary, shown as typed
-        { 0.001, "0.1 %" },             // one step of the parameter
+        { 0.573, "57.3 %" }, // 57.29999... in binary, shown as typed
+        { 0.001, "0.1 %" },  // one step of the parameter
         { 1.999, "199.9 %" },
-        { 1.2345678, "123.457 %" },     // six significant digits, rounded, never to an integer
+        { 1.2345678, "123.457 %" }, // six significant digits, rounded, never to an integer
         { 0.005, "0.5 %" },
-        { -0.0, "0 %" },                // no negative zero
-        { 1.0e-9, "0 %" },              // a residue next to zero is not shown as "1e-07 %"
+        { -0.0, "0 %" },   // no negative zero
+        { 1.0e-9, "0 %" }, // a residue next to zero is not shown as "1e-07 %"
     };
 
     for (const auto& c : cases)
@@ -99,10 +99,10 @@ TEST (AdvancedPanelValueText, OutputGainIsDecibelsWithOneDecimal)
         { 12.0, "12.0 dB" },
         { -0.1, "-0.1 dB" },
         { 0.1, "0.1 dB" },
-        { 3.25, "3.2 dB" },             // an exact tie goes to the even digit
+        { 3.25, "3.2 dB" }, // an exact tie goes to the even digit
         { 3.26, "3.3 dB" },
-        { -17.95, "-17.9 dB" },         // also just below, in magnitude
-        { -0.0, "0.0 dB" },             // unity gain never reads "-0.0 dB"
+        { -17.95, "-17.9 dB" }, // also just below, in magnitude
+        { -0.0, "0.0 dB" },     // unity gain never reads "-0.0 dB"
         { -0.04, "0.0 dB" },
         { 0.04, "0.0 dB" },
         { -0.05, "-0.1 dB" },
@@ -141,15 +141,15 @@ TEST_F (AdvancedPanelTest, KnobSizeAndPlaceFollowThePanelSize)
     };
 
     const Case cases[] {
-        { 1240, 60, { 289, 24, 42, 42 }, { 909, 24, 42, 42 } },     // too short: the knobs overflow
+        { 1240, 60, { 289, 24, 42, 42 }, { 909, 24, 42, 42 } }, // too short: the knobs overflow
         { 1240, 91, { 289, 24, 42, 42 }, { 909, 24, 42, 42 } },
-        { 1240, 92, { 289, 25, 42, 42 }, { 909, 25, 42, 42 } },     // the knob starts growing
+        { 1240, 92, { 289, 25, 42, 42 }, { 909, 25, 42, 42 } }, // the knob starts growing
         { 1240, 120, { 275, 25, 70, 70 }, { 895, 25, 70, 70 } },
-        { 1240, 138, { 266, 25, 88, 88 }, { 886, 25, 88, 88 } },    // full size
-        { 1240, 139, { 266, 25, 88, 88 }, { 886, 25, 88, 88 } },    // (139 - 88) / 2 truncates
-        { 1240, 215, { 266, 63, 88, 88 }, { 886, 63, 88, 88 } },    // design size
+        { 1240, 138, { 266, 25, 88, 88 }, { 886, 25, 88, 88 } }, // full size
+        { 1240, 139, { 266, 25, 88, 88 }, { 886, 25, 88, 88 } }, // (139 - 88) / 2 truncates
+        { 1240, 215, { 266, 63, 88, 88 }, { 886, 63, 88, 88 } }, // design size
         { 1240, 269, { 266, 90, 88, 88 }, { 886, 90, 88, 88 } },
-        { 1243, 215, { 266, 63, 88, 88 }, { 887, 63, 88, 88 } },    // quarter and half truncate apart
+        { 1243, 215, { 266, 63, 88, 88 }, { 887, 63, 88, 88 } }, // quarter and half truncate apart
         { 600, 172, { 106, 42, 88, 88 }, { 406, 42, 88, 88 } },
     };
 
@@ -250,7 +250,6 @@ TEST_F (AdvancedPanelTest, ValueTextsFollowTheKnobsAtEachPaint)
             ASSERT_FALSE (drawn.isEmpty());
             EXPECT_NEAR (drawn.getStart(), expected.getStart(), 1);
             EXPECT_NEAR (drawn.getEnd(), expected.getEnd(), 1);
-
         }
     }
 }

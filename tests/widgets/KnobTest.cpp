@@ -122,8 +122,7 @@ TEST_F (WidgetTest, KnobPaintsThroughTheLookAndFeelInItsAccent)
 
         knob.setValue (0.0, juce::dontSendNotification);
         const auto atMinimum = velmor::test::paintComponent (knob);
-        EXPECT_EQ (velmor::test::countPixels (atMinimum, [accent] (juce::Colour p)
-                                              { return velmor::test::isStronglyColour (p, accent); }),
+        EXPECT_EQ (velmor::test::countPixels (atMinimum, [accent] (juce::Colour p) { return velmor::test::isStronglyColour (p, accent); }),
                    0);
     }
 }

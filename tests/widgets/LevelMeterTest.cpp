@@ -53,10 +53,10 @@ TEST (LevelMeterSegments, LevelsLightSegmentsRoundingHalvesToEven)
         { infinity, 18 },
         { -1.0f, 18 }, // 17.625
         { -3.0f, 17 },
-        { -4.0f, 16 }, // 16.5
+        { -4.0f, 16 },  // 16.5
         { -12.0f, 14 }, // 13.5
-        { -36.0f, 4 }, // 4.5
-        { -44.0f, 2 }, // 1.5
+        { -36.0f, 4 },  // 4.5
+        { -44.0f, 2 },  // 1.5
         { -46.0f, 1 },
         { -47.0f, 0 },
         { -48.0f, 0 },
@@ -125,8 +125,7 @@ TEST_F (MeterFixture, ScaleSideDecidesWhereBarsLabelsAndTicksGo)
         const auto empty = segmentCentre (c.emptyBarX, 10);
         EXPECT_EQ (image.getPixelAt (empty.x, empty.y).getAlpha(), 0);
 
-        const auto isLabelInk = [] (juce::Colour p)
-        { return velmor::test::isStronglyColour (p, palette::secondary, 50); };
+        const auto isLabelInk = [] (juce::Colour p) { return velmor::test::isStronglyColour (p, palette::secondary, 50); };
         EXPECT_GT (velmor::test::countPixels (image, c.labels, isLabelInk), 20);
         EXPECT_EQ (velmor::test::countPixels (image, c.otherSide, isLabelInk), 0);
 
@@ -144,8 +143,7 @@ TEST_F (MeterFixture, ChannelLettersSitAboveTheirBars)
         SCOPED_TRACE (scaleOnLeft ? "scale on the left" : "scale on the right");
         const auto image = paint (-100.0f, -100.0f, scaleOnLeft);
         const float leftBarX = scaleOnLeft ? 42.0f : 1.0f;
-        const auto isLetterInk = [] (juce::Colour p)
-        { return velmor::test::isStronglyColour (p, palette::text, 30); };
+        const auto isLetterInk = [] (juce::Colour p) { return velmor::test::isStronglyColour (p, palette::text, 30); };
 
         for (const float barX : { leftBarX, leftBarX + 31.0f })
             EXPECT_GT (velmor::test::countPixels (image, { static_cast<int> (barX), 0, 14, 18 }, isLetterInk), 5) << barX;

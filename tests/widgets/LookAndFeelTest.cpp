@@ -155,8 +155,7 @@ TEST_F (WidgetTest, ValueArcIsLeftOutUpToTheThresholdAndDrawnJustAboveIt)
 {
     // A green accent: nothing else of the knob has a green cast, so any greenish pixel is arc.
     const auto accent = juce::Colour (0xff00ff00);
-    const auto isArcPixel = [] (juce::Colour pixel)
-    { return pixel.getAlpha() > 0 && int (pixel.getGreen()) - std::max (int (pixel.getRed()), int (pixel.getBlue())) > 60; };
+    const auto isArcPixel = [] (juce::Colour pixel) { return pixel.getAlpha() > 0 && int (pixel.getGreen()) - std::max (int (pixel.getRed()), int (pixel.getBlue())) > 60; };
 
     for (const bool hero : { false, true })
     {

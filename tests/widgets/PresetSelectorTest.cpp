@@ -25,12 +25,9 @@ protected:
     PresetSelectorTest()
     {
         selector.setBounds (0, 0, 393, 50);
-        selector.onPrevious = [this]
-        { ++previousCalls; };
-        selector.onNext = [this]
-        { ++nextCalls; };
-        selector.onOpenMenu = [this]
-        { ++menuCalls; };
+        selector.onPrevious = [this] { ++previousCalls; };
+        selector.onNext = [this] { ++nextCalls; };
+        selector.onOpenMenu = [this] { ++menuCalls; };
     }
 
     juce::Component* child (const juce::String& name)

@@ -25,8 +25,7 @@ protected:
     SegmentedControlTest()
     {
         control.setBounds (0, 0, 227, 40);
-        control.onChange = [this] (int index)
-        { changes.push_back (index); };
+        control.onChange = [this] (int index) { changes.push_back (index); };
     }
 
     SegmentedControl control { lookAndFeel, { "CLEAN", "TAPE", "LOFI" }, palette::copperFill, "Character mode" };
@@ -220,8 +219,7 @@ TEST_F (SegmentedControlTest, ASingleSegmentControlStaysOnItsOnlySegment)
     SegmentedControl single { lookAndFeel, { "ONLY" }, palette::tealFill, "Single" };
     single.setBounds (0, 0, 100, 40);
     auto calls = 0;
-    single.onChange = [&calls] (int)
-    { ++calls; };
+    single.onChange = [&calls] (int) { ++calls; };
 
     single.mouseDown (mouseEventAt (single, { 90.0f, 20.0f }));
     EXPECT_TRUE (single.keyPressed (bare (juce::KeyPress::rightKey)));
@@ -283,8 +281,7 @@ TEST_F (SegmentedControlTest, DividersAreDrawnOverTheSelectedFill)
 
 TEST_F (SegmentedControlTest, TheSelectedLabelIsWhiteAndTheOthersInk)
 {
-    const auto segmentBox = [] (int i)
-    { return juce::Rectangle<int> (2 + 75 * i, 6, 72, 28); };
+    const auto segmentBox = [] (int i) { return juce::Rectangle<int> (2 + 75 * i, 6, 72, 28); };
 
     for (int selected = 0; selected < 3; ++selected)
     {

@@ -1,8 +1,8 @@
 #include "WidgetFixture.h"
 
-#include "PluginProcessor.h"
 #include "editor/EditorPalette.h"
 #include "editor/widgets/TimeReadout.h"
+#include "PluginProcessor.h"
 #include "WidgetPixels.h"
 
 using velmor::test::WidgetTest;
@@ -44,8 +44,7 @@ struct ReadoutFixture : WidgetTest
 
 int countStrongly (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {
-    return velmor::test::countPixels (image, area, [colour] (juce::Colour p)
-                                      { return velmor::test::isStronglyColour (p, colour); });
+    return velmor::test::countPixels (image, area, [colour] (juce::Colour p) { return velmor::test::isStronglyColour (p, colour); });
 }
 } // namespace
 

@@ -6,8 +6,8 @@
 #include "XServer.h"
 
 #include "editor/EditorPalette.h"
-#include "PluginProcessor.h"
 #include "editor/widgets/EditorWidgets.h"
+#include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,7 @@ protected:
         window.setVisible (true);
 
         // X maps the window asynchronously; focus can only go to a viewable window.
-        ASSERT_TRUE (runMessageLoopUntil ([this]
-                                          {
+        ASSERT_TRUE (runMessageLoopUntil ([this] {
             bypassButton.grabKeyboardFocus();
             return bypassButton.hasKeyboardFocus (false); }))
             << "the window never got the keyboard focus";
@@ -95,8 +94,7 @@ protected:
     bool focusOn (juce::Component& component)
     {
         component.grabKeyboardFocus();
-        return runMessageLoopUntil ([&component]
-                                    { return component.hasKeyboardFocus (false); },
+        return runMessageLoopUntil ([&component] { return component.hasKeyboardFocus (false); },
                                     2000);
     }
 
@@ -111,8 +109,7 @@ protected:
     {
         auto* before = juce::Component::getCurrentlyFocusedComponent();
         typeKey (keysym);
-        runMessageLoopUntil ([before]
-                             { return juce::Component::getCurrentlyFocusedComponent() != before; },
+        runMessageLoopUntil ([before] { return juce::Component::getCurrentlyFocusedComponent() != before; },
                              2000);
         return juce::Component::getCurrentlyFocusedComponent();
     }
@@ -165,8 +162,7 @@ TEST_F (WidgetWindowTest, ControlsTakeKeyboardFocusAndDisplaysDoNot)
     {
         ASSERT_TRUE (focusOn (syncButton));
         display->grabKeyboardFocus();
-        runMessageLoopUntil ([]
-                             { return false; },
+        runMessageLoopUntil ([] { return false; },
                              50);
         EXPECT_FALSE (display->hasKeyboardFocus (false)) << display->getName();
     }
@@ -200,8 +196,7 @@ TEST_F (WidgetWindowTest, TabVisitsTheControlsInReadingOrderAndSkipsTheDisplays)
     for (size_t i = 1; i < expected.size(); ++i)
         visited.push_back (focusedAfterTyping (XK_Tab));
 
-    auto name = [] (juce::Component* c)
-    { return c != nullptr ? c->getName().toStdString() : std::string ("nothing"); };
+    auto name = [] (juce::Component* c) { return c != nullptr ? c->getName().toStdString() : std::string ("nothing"); };
 
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ (visited[i], expected[i]) << "Tab stop " << i << ": expected " << name (expected[i]) << ", got "
@@ -213,18 +208,12 @@ TEST_F (WidgetWindowTest, TabVisitsTheControlsInReadingOrderAndSkipsTheDisplays)
 TEST_F (WidgetWindowTest, AKeyReachesOnlyTheFocusedControl)
 {
     int characterRequest = -1, routingRequest = -1, abRequest = -1, menuOpened = 0, previous = 0, advancedClicks = 0;
-    characterSelector.onChange = [&] (int index)
-    { characterRequest = index; };
-    routingSelector.onChange = [&] (int index)
-    { routingRequest = index; };
-    abSelector.onChange = [&] (int index)
-    { abRequest = index; };
-    presetSelector.onOpenMenu = [&]
-    { ++menuOpened; };
-    presetSelector.onPrevious = [&]
-    { ++previous; };
-    advancedButton.onClick = [&]
-    { ++advancedClicks; };
+    characterSelector.onChange = [&] (int index) { characterRequest = index; };
+    routingSelector.onChange = [&] (int index) { routingRequest = index; };
+    abSelector.onChange = [&] (int index) { abRequest = index; };
+    presetSelector.onOpenMenu = [&] { ++menuOpened; };
+    presetSelector.onPrevious = [&] { ++previous; };
+    advancedButton.onClick = [&] { ++advancedClicks; };
     delayKnob.setValue (0.5);
 
     struct Case
@@ -236,25 +225,16 @@ TEST_F (WidgetWindowTest, AKeyReachesOnlyTheFocusedControl)
     };
 
     const Case cases[] {
-        { "right arrow steps the character selector", &characterSelector, XK_Right, [&]
-          { return characterRequest == 1; } },
-        { "down arrow steps the routing selector", &routingSelector, XK_Down, [&]
-          { return routingRequest == 1; } },
-        { "right arrow asks the A/B selector for B", &abSelector, XK_Right, [&]
-          { return abRequest == 1; } },
-        { "Return opens the preset menu", &presetSelector, XK_Return, [&]
-          { return menuOpened == 1; } },
+        { "right arrow steps the character selector", &characterSelector, XK_Right, [&] { return characterRequest == 1; } },
+        { "down arrow steps the routing selector", &routingSelector, XK_Down, [&] { return routingRequest == 1; } },
+        { "right arrow asks the A/B selector for B", &abSelector, XK_Right, [&] { return abRequest == 1; } },
+        { "Return opens the preset menu", &presetSelector, XK_Return, [&] { return menuOpened == 1; } },
         { "Return on the previous button steps back", childOf (presetSelector, "Previous preset"), XK_Return,
-          [&]
-          { return previous == 1; } },
-        { "Return toggles bypass", &bypassButton, XK_Return, [&]
-          { return bypassButton.getToggleState(); } },
-        { "Return toggles sync", &syncButton, XK_Return, [&]
-          { return syncButton.getToggleState(); } },
-        { "Return clicks the advanced button", &advancedButton, XK_Return, [&]
-          { return advancedClicks == 1; } },
-        { "up arrow turns the knob", &delayKnob, XK_Up, [&]
-          { return delayKnob.getValue() > 0.5; } },
+          [&] { return previous == 1; } },
+        { "Return toggles bypass", &bypassButton, XK_Return, [&] { return bypassButton.getToggleState(); } },
+        { "Return toggles sync", &syncButton, XK_Return, [&] { return syncButton.getToggleState(); } },
+        { "Return clicks the advanced button", &advancedButton, XK_Return, [&] { return advancedClicks == 1; } },
+        { "up arrow turns the knob", &delayKnob, XK_Up, [&] { return delayKnob.getValue() > 0.5; } },
     };
 
     for (const auto& testCase : cases)
@@ -302,8 +282,7 @@ TEST_F (WidgetWindowTest, HoveringAControlShowsItsTooltip)
     {
         xServer().movePointerTo (control->getScreenBounds().getCentre());
 
-        EXPECT_TRUE (runMessageLoopUntil ([&, expectedTip = tip]
-                                          { return tooltipWindow.isVisible() && tooltipLook.painted == expectedTip; },
+        EXPECT_TRUE (runMessageLoopUntil ([&, expectedTip = tip] { return tooltipWindow.isVisible() && tooltipLook.painted == expectedTip; },
                                           5000))
             << "shown: \"" << tooltipLook.painted << "\" for " << control->getName();
     }
@@ -369,8 +348,7 @@ TEST_F (WidgetWindowTest, MetersAndReadoutsAreLeftOutOfTheAccessibilityTree)
     }
 
     EXPECT_NE (std::find_if (children.begin(), children.end(),
-                             [this] (const auto* child)
-                             { return &child->getComponent() == &bypassButton; }),
+                             [this] (const auto* child) { return &child->getComponent() == &bypassButton; }),
                children.end())
         << "the controls beside them are in the tree";
 }
@@ -378,30 +356,20 @@ TEST_F (WidgetWindowTest, MetersAndReadoutsAreLeftOutOfTheAccessibilityTree)
 TEST_F (WidgetWindowTest, AccessibilityActionsWorkTheControls)
 {
     int previous = 0, next = 0, menuOpened = 0, advancedClicks = 0;
-    presetSelector.onPrevious = [&]
-    { ++previous; };
-    presetSelector.onNext = [&]
-    { ++next; };
-    presetSelector.onOpenMenu = [&]
-    { ++menuOpened; };
-    advancedButton.onClick = [&]
-    { ++advancedClicks; };
+    presetSelector.onPrevious = [&] { ++previous; };
+    presetSelector.onNext = [&] { ++next; };
+    presetSelector.onOpenMenu = [&] { ++menuOpened; };
+    advancedButton.onClick = [&] { ++advancedClicks; };
 
     using Action = juce::AccessibilityActionType;
 
     const std::tuple<const char*, juce::Component*, Action, std::function<bool()>> cases[] {
-        { "press toggles bypass", &bypassButton, Action::press, [&]
-          { return bypassButton.getToggleState(); } },
-        { "toggle switches sync off", &syncButton, Action::toggle, [&]
-          { return ! syncButton.getToggleState(); } },
-        { "press clicks the advanced button", &advancedButton, Action::press, [&]
-          { return advancedClicks == 1; } },
-        { "press steps back", childOf (presetSelector, "Previous preset"), Action::press, [&]
-          { return previous == 1; } },
-        { "press steps on", childOf (presetSelector, "Next preset"), Action::press, [&]
-          { return next == 1; } },
-        { "press opens the menu", childOf (presetSelector, "Open preset menu"), Action::press, [&]
-          { return menuOpened == 1; } },
+        { "press toggles bypass", &bypassButton, Action::press, [&] { return bypassButton.getToggleState(); } },
+        { "toggle switches sync off", &syncButton, Action::toggle, [&] { return ! syncButton.getToggleState(); } },
+        { "press clicks the advanced button", &advancedButton, Action::press, [&] { return advancedClicks == 1; } },
+        { "press steps back", childOf (presetSelector, "Previous preset"), Action::press, [&] { return previous == 1; } },
+        { "press steps on", childOf (presetSelector, "Next preset"), Action::press, [&] { return next == 1; } },
+        { "press opens the menu", childOf (presetSelector, "Open preset menu"), Action::press, [&] { return menuOpened == 1; } },
     };
 
     syncButton.setToggleState (true, juce::dontSendNotification);

@@ -112,8 +112,8 @@ juce::String XServer::startServer (int displayNumber)
     return number;
 }
 
-XServer::XServer()
-    : xlib (std::make_unique<Xlib>())
+XServer::XServer() :
+    xlib (std::make_unique<Xlib>())
 {
     if (! xlib->load())
     {

@@ -13,8 +13,8 @@ namespace
     class ArgumentCursor
     {
     public:
-        explicit ArgumentCursor (const juce::StringArray& args)
-            : arguments (args)
+        explicit ArgumentCursor (const juce::StringArray& args) :
+            arguments (args)
         {
         }
 

@@ -79,7 +79,7 @@ struct HostOptions
     double sampleRate = 48000.0;
     int blockSize = 512;
     std::vector<int> blockSizes; // cycled through when given; otherwise every block is blockSize
-    bool randomBlocks = false; // sizes drawn from 1 ... blockSize with the signal's seed
+    bool randomBlocks = false;   // sizes drawn from 1 ... blockSize with the signal's seed
     std::optional<int> channels; // both main buses get this many channels
     std::optional<double> tempo;
 
@@ -93,7 +93,7 @@ struct HostOptions
     int repeats = 5;
     bool signalChosen = false;
 
-    std::optional<EditorSize> editorSize; // asked for before the first screenshot
+    std::optional<EditorSize> editorSize;   // asked for before the first screenshot
     std::optional<EditorSize> editorResize; // 1024 wide at the editor's own proportions
     juce::File screenshot;
     juce::File resizedScreenshot;

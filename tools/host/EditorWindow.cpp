@@ -27,8 +27,7 @@ namespace
 
     void runMessageLoopFor (int milliseconds)
     {
-        runMessageLoopUntil ([]
-                             { return false; },
+        runMessageLoopUntil ([] { return false; },
                              milliseconds);
     }
 
@@ -37,9 +36,9 @@ namespace
     class EditorConstrainer final : public juce::ComponentBoundsConstrainer
     {
     public:
-        EditorConstrainer (juce::ResizableWindow& windowToConstrain, juce::AudioProcessorEditor& editorInside)
-            : window (windowToConstrain)
-            , editor (editorInside)
+        EditorConstrainer (juce::ResizableWindow& windowToConstrain, juce::AudioProcessorEditor& editorInside) :
+            window (windowToConstrain),
+            editor (editorInside)
         {
         }
 
@@ -72,10 +71,10 @@ namespace
     class EditorWindow final : public juce::DocumentWindow
     {
     public:
-        EditorWindow (const juce::String& title, juce::AudioProcessorEditor& editorToShow)
-            : DocumentWindow (title, juce::Colours::darkgrey, DocumentWindow::closeButton, false)
-            , editor (editorToShow)
-            , constrainer (*this, editorToShow)
+        EditorWindow (const juce::String& title, juce::AudioProcessorEditor& editorToShow) :
+            DocumentWindow (title, juce::Colours::darkgrey, DocumentWindow::closeButton, false),
+            editor (editorToShow),
+            constrainer (*this, editorToShow)
         {
             setUsingNativeTitleBar (false);
             setContentNonOwned (&editor, true);
@@ -134,8 +133,7 @@ namespace
     Picture waitForSettledPicture (const EditorWindow& window, const XDisplayConnection& display, int minimumMilliseconds)
     {
         const auto start = juce::Time::getMillisecondCounter();
-        const auto elapsed = [start]
-        { return static_cast<int> (juce::Time::getMillisecondCounter() - start); };
+        const auto elapsed = [start] { return static_cast<int> (juce::Time::getMillisecondCounter() - start); };
         Picture previous;
 
         for (;;)
@@ -207,8 +205,7 @@ namespace
         auto last = editor.getBounds();
         auto stableSince = juce::Time::getMillisecondCounter();
 
-        runMessageLoopUntil ([&]
-                             {
+        runMessageLoopUntil ([&] {
                                  const auto now = juce::Time::getMillisecondCounter();
 
                                  if (editor.getBounds() != last)
@@ -263,8 +260,7 @@ juce::var showEditor (juce::AudioPluginInstance& instance, const juce::String& t
 
     auto window = std::make_unique<EditorWindow> (title, *editor);
 
-    if (! runMessageLoopUntil ([&]
-                               { return display.isViewable (window->getNativeWindow()); },
+    if (! runMessageLoopUntil ([&] { return display.isViewable (window->getNativeWindow()); },
                                appearTimeoutMilliseconds))
         throw HostError ("the editor's window never appeared on the display");
 

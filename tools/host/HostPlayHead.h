@@ -12,9 +12,9 @@ namespace velmor::host
 class HostPlayHead final : public juce::AudioPlayHead
 {
 public:
-    HostPlayHead (std::optional<double> tempoBpm, double rate)
-        : tempo (tempoBpm)
-        , sampleRate (rate)
+    HostPlayHead (std::optional<double> tempoBpm, double rate) :
+        tempo (tempoBpm),
+        sampleRate (rate)
     {
     }
 

@@ -41,8 +41,7 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 {
     const auto& parameters = instance.getParameters();
 
-    const auto idOf = [] (juce::AudioProcessorParameter* parameter)
-    {
+    const auto idOf = [] (juce::AudioProcessorParameter* parameter) {
         if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
             return withId->getParameterID();
 

@@ -27,8 +27,7 @@ namespace
         or a URI. */
     juce::AudioPluginFormat& chooseFormat (juce::AudioPluginFormatManager& formats, const juce::String& pluginPathOrUri)
     {
-        const juce::String formatName = [&]
-        {
+        const juce::String formatName = [&] {
             if (looksLikeUri (pluginPathOrUri))
                 return "LV2";
 

@@ -8,11 +8,11 @@
 namespace velmor::host
 {
 
-BlockSchedule::BlockSchedule (const HostOptions& options)
-    : sizes (options.blockSizes.empty() ? std::vector<int> { options.blockSize } : options.blockSizes)
-    , random (options.randomBlocks)
-    , largest (options.randomBlocks ? options.blockSize : *std::max_element (sizes.begin(), sizes.end()))
-    , generator (options.signal.seed)
+BlockSchedule::BlockSchedule (const HostOptions& options) :
+    sizes (options.blockSizes.empty() ? std::vector<int> { options.blockSize } : options.blockSizes),
+    random (options.randomBlocks),
+    largest (options.randomBlocks ? options.blockSize : *std::max_element (sizes.begin(), sizes.end())),
+    generator (options.signal.seed)
 {
 }
 
@@ -77,8 +77,7 @@ RenderResult render (juce::AudioPluginInstance& instance, const juce::AudioBuffe
     result.output.setSize (instance.getTotalNumOutputChannels(), input.getNumSamples());
     result.output.clear();
 
-    runBlocks (instance, input, schedule, playHead, [&] (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int start)
-               {
+    runBlocks (instance, input, schedule, playHead, [&] (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int start) {
         instance.processBlock (block, midi);
 
         for (int channel = 0; channel < result.output.getNumChannels(); ++channel)
@@ -102,8 +101,7 @@ TimingResult timeProcessing (juce::AudioPluginInstance& instance, const juce::Au
     {
         Clock::duration elapsed {};
 
-        runBlocks (instance, input, schedule, playHead, [&] (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int)
-                   {
+        runBlocks (instance, input, schedule, playHead, [&] (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int) {
             const auto before = Clock::now();
             instance.processBlock (block, midi);
             elapsed += Clock::now() - before; });

@@ -93,8 +93,7 @@ namespace
             widths.push_back (width);
         }
 
-        const auto appendLine = [&] (auto&& cellText)
-        {
+        const auto appendLine = [&] (auto&& cellText) {
             juce::String line = indentBy (indent);
 
             for (int index = 0; index < columns.size(); ++index)
@@ -103,12 +102,10 @@ namespace
             out << line.trimEnd() << "\n";
         };
 
-        appendLine ([&] (int index)
-                    { return columns[index]; });
+        appendLine ([&] (int index) { return columns[index]; });
 
         for (const auto& row : rows)
-            appendLine ([&] (int index)
-                        { return scalarText (row[juce::Identifier (columns[index])]); });
+            appendLine ([&] (int index) { return scalarText (row[juce::Identifier (columns[index])]); });
     }
 
     void appendObject (juce::String& out, const juce::var& value, int indent)

@@ -34,8 +34,8 @@ namespace
     /** Where a colour channel sits in a pixel value, from the visual's mask. */
     struct Channel
     {
-        explicit Channel (unsigned long channelMask)
-            : mask (channelMask)
+        explicit Channel (unsigned long channelMask) :
+            mask (channelMask)
         {
             while (mask != 0 && (mask & (1ul << shift)) == 0)
                 ++shift;
@@ -57,8 +57,8 @@ namespace
     };
 } // namespace
 
-XDisplayConnection::XDisplayConnection()
-    : xlib (std::make_unique<Xlib>())
+XDisplayConnection::XDisplayConnection() :
+    xlib (std::make_unique<Xlib>())
 {
     if (! xlib->load())
         throw HostError ("cannot load libX11.so.6, so there is no display to open the editor on");

@@ -2,9 +2,9 @@
 
 #include "Settings.h"
 
+#include "editor/VelmorLookAndFeel.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
-#include "editor/VelmorLookAndFeel.h"
 
 #include <functional>
 #include <memory>

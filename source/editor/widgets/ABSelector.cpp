@@ -4,8 +4,8 @@
 
 using ABSelector = VelmorDelayAudioProcessorEditor::ABSelector;
 
-ABSelector::ABSelector (VelmorLookAndFeel& lookAndFeelToUse)
-    : lookAndFeel (lookAndFeelToUse)
+ABSelector::ABSelector (VelmorLookAndFeel& lookAndFeelToUse) :
+    lookAndFeel (lookAndFeelToUse)
 {
     const juce::String title ("A/B comparison state");
     setName (title);

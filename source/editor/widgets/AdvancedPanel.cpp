@@ -32,10 +32,10 @@ juce::String formatOutputGainDecibels (double decibels)
 
 using Editor = VelmorDelayAudioProcessorEditor;
 
-Editor::AdvancedPanel::AdvancedPanel (VelmorLookAndFeel& lookAndFeelToUse, RotarySlider& width, RotarySlider& outputGain)
-    : lookAndFeel (lookAndFeelToUse),
-      widthKnob (width),
-      outputGainKnob (outputGain)
+Editor::AdvancedPanel::AdvancedPanel (VelmorLookAndFeel& lookAndFeelToUse, RotarySlider& width, RotarySlider& outputGain) :
+    lookAndFeel (lookAndFeelToUse),
+    widthKnob (width),
+    outputGainKnob (outputGain)
 {
     addAndMakeVisible (widthKnob);
     addAndMakeVisible (outputGainKnob);

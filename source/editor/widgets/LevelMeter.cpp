@@ -24,11 +24,11 @@ struct ScaleMark
 constexpr std::array<ScaleMark, 7> scaleMarks { { { 0, 20 }, { -6, 39 }, { -12, 58 }, { -18, 77 }, { -24, 96 }, { -36, 135 }, { -48, 173 } } };
 } // namespace
 
-LevelMeter::LevelMeter (VelmorLookAndFeel& lookAndFeelToUse, std::atomic<float>& left, std::atomic<float>& right, bool scaleOnLeftEdge)
-    : lookAndFeel (lookAndFeelToUse)
-    , leftLevel (left)
-    , rightLevel (right)
-    , scaleOnLeft (scaleOnLeftEdge)
+LevelMeter::LevelMeter (VelmorLookAndFeel& lookAndFeelToUse, std::atomic<float>& left, std::atomic<float>& right, bool scaleOnLeftEdge) :
+    lookAndFeel (lookAndFeelToUse),
+    leftLevel (left),
+    rightLevel (right),
+    scaleOnLeft (scaleOnLeftEdge)
 {
     setInterceptsMouseClicks (false, false);
     setAccessible (false);

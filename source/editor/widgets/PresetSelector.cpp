@@ -11,11 +11,11 @@ namespace
 constexpr int stepButtonWidth = 50;
 } // namespace
 
-PresetSelector::PresetSelector (VelmorLookAndFeel& lookAndFeelToUse)
-    : lookAndFeel (lookAndFeelToUse)
-    , previousButton (PresetStepButton::Direction::previous, palette::ivoryLight, palette::teal)
-    , nextButton (PresetStepButton::Direction::next, palette::ivoryLight, palette::teal)
-    , presetName ("Studio Default")
+PresetSelector::PresetSelector (VelmorLookAndFeel& lookAndFeelToUse) :
+    lookAndFeel (lookAndFeelToUse),
+    previousButton (PresetStepButton::Direction::previous, palette::ivoryLight, palette::teal),
+    nextButton (PresetStepButton::Direction::next, palette::ivoryLight, palette::teal),
+    presetName ("Studio Default")
 {
     addAndMakeVisible (previousButton);
     addAndMakeVisible (nextButton);
@@ -23,14 +23,12 @@ PresetSelector::PresetSelector (VelmorLookAndFeel& lookAndFeelToUse)
     previousButton.setTooltip ("Load previous factory preset");
     nextButton.setTooltip ("Load next factory preset");
 
-    previousButton.onClick = [this]
-    {
+    previousButton.onClick = [this] {
         if (onPrevious)
             onPrevious();
     };
 
-    nextButton.onClick = [this]
-    {
+    nextButton.onClick = [this] {
         if (onNext)
             onNext();
     };
@@ -48,8 +46,7 @@ PresetSelector::PresetSelector (VelmorLookAndFeel& lookAndFeelToUse)
     menuButton.setColour (juce::TextButton::textColourOffId, juce::Colours::transparentBlack);
     menuButton.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
 
-    menuButton.onClick = [this]
-    {
+    menuButton.onClick = [this] {
         if (onOpenMenu)
             onOpenMenu();
     };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/widgets/PresetStepButton.h"
 #include "editor/VelmorLookAndFeel.h"
+#include "editor/widgets/PresetStepButton.h"
 
 #include <functional>
 

@@ -10,11 +10,11 @@ namespace
     }
 } // namespace
 
-PresetStepButton::PresetStepButton (Direction directionToStep, juce::Colour arrowColourToUse, juce::Colour focusColourToUse)
-    : juce::Button (textFor (directionToStep))
-    , direction (directionToStep)
-    , arrowColour (arrowColourToUse)
-    , focusColour (focusColourToUse)
+PresetStepButton::PresetStepButton (Direction directionToStep, juce::Colour arrowColourToUse, juce::Colour focusColourToUse) :
+    juce::Button (textFor (directionToStep)),
+    direction (directionToStep),
+    arrowColour (arrowColourToUse),
+    focusColour (focusColourToUse)
 {
     setName (getButtonText());
     setTitle (getButtonText());

@@ -5,10 +5,10 @@
 using SegmentedControl = VelmorDelayAudioProcessorEditor::SegmentedControl;
 
 SegmentedControl::SegmentedControl (VelmorLookAndFeel& lookAndFeelToUse, juce::StringArray itemsToShow,
-                                    juce::Colour accentColour, juce::String title)
-    : lookAndFeel (lookAndFeelToUse)
-    , items (std::move (itemsToShow))
-    , accent (accentColour)
+                                    juce::Colour accentColour, juce::String title) :
+    lookAndFeel (lookAndFeelToUse),
+    items (std::move (itemsToShow)),
+    accent (accentColour)
 {
     // Every index below assumes at least one segment.
     jassert (! items.isEmpty());

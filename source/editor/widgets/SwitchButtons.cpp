@@ -5,8 +5,8 @@
 using Editor = VelmorDelayAudioProcessorEditor;
 
 //==============================================================================
-Editor::BypassButton::BypassButton (VelmorLookAndFeel& lookAndFeelToUse)
-    : lookAndFeel (lookAndFeelToUse)
+Editor::BypassButton::BypassButton (VelmorLookAndFeel& lookAndFeelToUse) :
+    lookAndFeel (lookAndFeelToUse)
 {
     setName ("Bypass");
     setTitle ("Bypass delay processing");
@@ -88,9 +88,9 @@ void Editor::SyncButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAs
 }
 
 //==============================================================================
-Editor::AdvancedButton::AdvancedButton (VelmorLookAndFeel& lookAndFeelToUse)
-    : juce::Button ("Advanced controls"),
-      lookAndFeel (lookAndFeelToUse)
+Editor::AdvancedButton::AdvancedButton (VelmorLookAndFeel& lookAndFeelToUse) :
+    juce::Button ("Advanced controls"),
+    lookAndFeel (lookAndFeelToUse)
 {
     setName ("Advanced controls");
     setTitle ("Advanced controls");

@@ -1,17 +1,17 @@
 #include "editor/widgets/TimeReadout.h"
 
 #include "editor/EditorPalette.h"
-#include "processor/ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "processor/ParameterIDs.h"
 
 namespace ids = velmor::ids;
 
 using TimeReadout = VelmorDelayAudioProcessorEditor::TimeReadout;
 
-TimeReadout::TimeReadout (VelmorLookAndFeel& lookAndFeelToUse, VelmorDelayAudioProcessor& processorToShow, bool showsRightDelay)
-    : lookAndFeel (lookAndFeelToUse)
-    , processor (processorToShow)
-    , isRight (showsRightDelay)
+TimeReadout::TimeReadout (VelmorLookAndFeel& lookAndFeelToUse, VelmorDelayAudioProcessor& processorToShow, bool showsRightDelay) :
+    lookAndFeel (lookAndFeelToUse),
+    processor (processorToShow),
+    isRight (showsRightDelay)
 {
     setInterceptsMouseClicks (false, false);
     setAccessible (false);

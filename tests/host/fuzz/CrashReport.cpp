@@ -5,10 +5,10 @@
 
 #include <unistd.h>
 
-#if defined (__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
  #define VELMOR_UNDER_ADDRESS_SANITIZER 1
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer)
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
   #define VELMOR_UNDER_ADDRESS_SANITIZER 1
  #endif
 #endif
@@ -22,46 +22,46 @@ namespace velmor::host::test
 namespace
 {
 
-CaseInProgress caseInProgress;
+    CaseInProgress caseInProgress;
 
 #if ! VELMOR_UNDER_ADDRESS_SANITIZER
-constexpr int fatalSignals[] { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT };
+    constexpr int fatalSignals[] { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT };
 #endif
 
-void writeToStandardError (const char* text, size_t length) noexcept
-{
-    while (length > 0)
+    void writeToStandardError (const char* text, size_t length) noexcept
     {
-        const auto written = ::write (2, text, length);
+        while (length > 0)
+        {
+            const auto written = ::write (2, text, length);
 
-        if (written <= 0)
-            return;
+            if (written <= 0)
+                return;
 
-        text += written;
-        length -= static_cast<size_t> (written);
+            text += written;
+            length -= static_cast<size_t> (written);
+        }
     }
-}
 
-void writeNumberToStandardError (std::uint64_t number) noexcept
-{
-    char digits[24];
-    size_t start = sizeof (digits);
-
-    do
+    void writeNumberToStandardError (std::uint64_t number) noexcept
     {
-        digits[--start] = static_cast<char> ('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
+        char digits[24];
+        size_t start = sizeof (digits);
 
-    writeToStandardError (digits + start, sizeof (digits) - start);
-}
+        do
+        {
+            digits[--start] = static_cast<char> ('0' + number % 10);
+            number /= 10;
+        } while (number != 0);
 
-extern "C" void reportCaseAndDie (int signalNumber)
-{
-    reportCaseInProgress();
-    std::signal (signalNumber, SIG_DFL);
-    std::raise (signalNumber);
-}
+        writeToStandardError (digits + start, sizeof (digits) - start);
+    }
+
+    extern "C" void reportCaseAndDie (int signalNumber)
+    {
+        reportCaseInProgress();
+        std::signal (signalNumber, SIG_DFL);
+        std::raise (signalNumber);
+    }
 
 } // namespace
 
@@ -116,25 +116,25 @@ void reportCaseInProgress() noexcept
 
 CrashReport::CrashReport()
 {
-   #if VELMOR_UNDER_ADDRESS_SANITIZER
+#if VELMOR_UNDER_ADDRESS_SANITIZER
     // The sanitiser's own report comes first and is the useful one; this adds the bytes.
     __sanitizer_set_death_callback (reportCaseInProgress);
-   #else
+#else
     for (auto signalNumber : fatalSignals)
         std::signal (signalNumber, reportCaseAndDie);
-   #endif
+#endif
 }
 
 CrashReport::~CrashReport()
 {
     caseInProgress = {};
 
-   #if VELMOR_UNDER_ADDRESS_SANITIZER
+#if VELMOR_UNDER_ADDRESS_SANITIZER
     __sanitizer_set_death_callback (nullptr);
-   #else
+#else
     for (auto signalNumber : fatalSignals)
         std::signal (signalNumber, SIG_DFL);
-   #endif
+#endif
 }
 
 } // namespace velmor::host::test

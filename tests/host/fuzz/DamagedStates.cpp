@@ -10,83 +10,83 @@ namespace velmor::host::test
 namespace
 {
 
-/** Offsets where a parser changes its mind: the header fields, the ends of the text and the
+    /** Offsets where a parser changes its mind: the header fields, the ends of the text and the
     block, and every byte of the trailer. */
-std::vector<size_t> interestingOffsets (const Bytes& blob)
-{
-    const auto layout = layoutOf (blob);
-    std::vector<size_t> offsets;
+    std::vector<size_t> interestingOffsets (const Bytes& blob)
+    {
+        const auto layout = layoutOf (blob);
+        std::vector<size_t> offsets;
 
-    for (size_t i = 0; i <= blockHeaderSize + 1; ++i)
-        offsets.push_back (i);
-
-    for (auto centre : { layout.textEnd, layout.blockEnd })
-        for (size_t i = centre > 2 ? centre - 2 : 0; i <= centre + 2; ++i)
+        for (size_t i = 0; i <= blockHeaderSize + 1; ++i)
             offsets.push_back (i);
 
-    for (size_t i = 0; i <= trailerSize; ++i)
-        offsets.push_back (layout.blockEnd + i);
+        for (auto centre : { layout.textEnd, layout.blockEnd })
+            for (size_t i = centre > 2 ? centre - 2 : 0; i <= centre + 2; ++i)
+                offsets.push_back (i);
 
-    offsets.push_back (blob.size());
+        for (size_t i = 0; i <= trailerSize; ++i)
+            offsets.push_back (layout.blockEnd + i);
 
-    std::vector<size_t> inside;
+        offsets.push_back (blob.size());
 
-    for (auto offset : offsets)
-        if (offset <= blob.size())
-            inside.push_back (offset);
+        std::vector<size_t> inside;
 
-    return inside;
-}
+        for (auto offset : offsets)
+            if (offset <= blob.size())
+                inside.push_back (offset);
 
-size_t pickOffset (const Bytes& blob, FuzzRandom& random, bool endAllowed)
-{
-    if (random.percent (40))
-    {
-        const auto offsets = interestingOffsets (blob);
-        const auto offset = random.pick (offsets);
-
-        if (endAllowed || offset < blob.size())
-            return offset;
+        return inside;
     }
 
-    return random.below (blob.size() + (endAllowed ? 1 : 0));
-}
+    size_t pickOffset (const Bytes& blob, FuzzRandom& random, bool endAllowed)
+    {
+        if (random.percent (40))
+        {
+            const auto offsets = interestingOffsets (blob);
+            const auto offset = random.pick (offsets);
 
-constexpr std::uint8_t interestingBytes[] { 0x00, 0x01, 0x09, 0x0a, 0x20, 0x21, 0x22, 0x26, 0x27, 0x2d, 0x2e, 0x2f,
-                                            0x30, 0x39, 0x3b, 0x3c, 0x3d, 0x3e, 0x3f, 0x43, 0x45, 0x56, 0x65, 0x7f,
-                                            0x80, 0xbf, 0xc0, 0xc3, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf8, 0xfe, 0xff };
+            if (endAllowed || offset < blob.size())
+                return offset;
+        }
 
-std::uint8_t pickByte (FuzzRandom& random)
-{
-    return random.percent (50) ? random.pick (interestingBytes) : random.byte();
-}
+        return random.below (blob.size() + (endAllowed ? 1 : 0));
+    }
 
-std::uint32_t pickLengthField (const Bytes& blob, FuzzRandom& random)
-{
-    const auto layout = layoutOf (blob);
-    const auto n = static_cast<std::uint32_t> (layout.textEnd >= blockHeaderSize ? layout.textEnd - blockHeaderSize : 0);
-    const auto size = static_cast<std::uint32_t> (blob.size());
+    constexpr std::uint8_t interestingBytes[] { 0x00, 0x01, 0x09, 0x0a, 0x20, 0x21, 0x22, 0x26, 0x27, 0x2d, 0x2e, 0x2f,
+                                                0x30, 0x39, 0x3b, 0x3c, 0x3d, 0x3e, 0x3f, 0x43, 0x45, 0x56, 0x65, 0x7f,
+                                                0x80, 0xbf, 0xc0, 0xc3, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf8, 0xfe, 0xff };
 
-    const std::uint32_t candidates[] { 0, 1, n - 1, n + 1, n + 2, n + 31, n + 32, size - 8, size, size + 1,
-                                       0x7fffffff, 0x80000000, 0xffffffff, 0xfffffff7, 0x10000, 0x7ffffff0,
-                                       random.next(), static_cast<std::uint32_t> (random.below (4096)) };
-    return random.pick (candidates);
-}
+    std::uint8_t pickByte (FuzzRandom& random)
+    {
+        return random.percent (50) ? random.pick (interestingBytes) : random.byte();
+    }
 
-std::uint64_t pickPrivateSize (const Bytes& blob, FuzzRandom& random)
-{
-    const auto size = blob.size();
-    const auto layout = layoutOf (blob);
+    std::uint32_t pickLengthField (const Bytes& blob, FuzzRandom& random)
+    {
+        const auto layout = layoutOf (blob);
+        const auto n = static_cast<std::uint32_t> (layout.textEnd >= blockHeaderSize ? layout.textEnd - blockHeaderSize : 0);
+        const auto size = static_cast<std::uint32_t> (blob.size());
 
-    const std::uint64_t candidates[] { 1, 7, 8, 9, 15, 23, 31, layout.blockEnd - 1, layout.blockEnd,
-                                       layout.blockEnd + 1, layout.blockEnd + 8, size, size + 1,
-                                       0x7fffffff, 0x80000000, 0xffffffff, 0x100000000, 0x8000000000000000,
-                                       ~std::uint64_t { 0 }, ~std::uint64_t { 0 } - 7,
-                                       privateSizeLeaving (size, size + 1), privateSizeLeaving (size, size + 64),
-                                       privateSizeLeaving (size, size + 4096), privateSizeLeaving (size, 0x7fffffff),
-                                       privateSizeLeaving (size, 0x100000000 - 8), random.next64() };
-    return random.pick (candidates);
-}
+        const std::uint32_t candidates[] { 0, 1, n - 1, n + 1, n + 2, n + 31, n + 32, size - 8, size, size + 1,
+                                           0x7fffffff, 0x80000000, 0xffffffff, 0xfffffff7, 0x10000, 0x7ffffff0,
+                                           random.next(), static_cast<std::uint32_t> (random.below (4096)) };
+        return random.pick (candidates);
+    }
+
+    std::uint64_t pickPrivateSize (const Bytes& blob, FuzzRandom& random)
+    {
+        const auto size = blob.size();
+        const auto layout = layoutOf (blob);
+
+        const std::uint64_t candidates[] { 1, 7, 8, 9, 15, 23, 31, layout.blockEnd - 1, layout.blockEnd,
+                                           layout.blockEnd + 1, layout.blockEnd + 8, size, size + 1,
+                                           0x7fffffff, 0x80000000, 0xffffffff, 0x100000000, 0x8000000000000000,
+                                           ~std::uint64_t { 0 }, ~std::uint64_t { 0 } - 7,
+                                           privateSizeLeaving (size, size + 1), privateSizeLeaving (size, size + 64),
+                                           privateSizeLeaving (size, size + 4096), privateSizeLeaving (size, 0x7fffffff),
+                                           privateSizeLeaving (size, 0x100000000 - 8), random.next64() };
+        return random.pick (candidates);
+    }
 
 } // namespace
 

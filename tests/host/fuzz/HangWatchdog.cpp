@@ -8,8 +8,8 @@
 namespace velmor::host::test
 {
 
-HangWatchdog::HangWatchdog()
-    : thread ([this] { watch(); })
+HangWatchdog::HangWatchdog() :
+    thread ([this] { watch(); })
 {
 }
 

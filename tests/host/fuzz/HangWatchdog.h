@@ -22,7 +22,7 @@ public:
     HangWatchdog();
     ~HangWatchdog();
 
-    void caseStarted() noexcept  { ++casesStarted; }
+    void caseStarted() noexcept { ++casesStarted; }
 
 private:
     void watch();

@@ -10,20 +10,20 @@ namespace velmor::host::test
 namespace
 {
 
-std::string makeMarkupSoup (FuzzRandom& random, size_t numTokens)
-{
-    static const char* const tokens[] { "<", ">", "/>", "</", "PARAMETERS", "PARAM", " id=\"", " value=\"", "\"", "'",
-                                        " factoryPreset=\"", "=", "sync", "feedback", "delayMs", "bypass", "0", "1",
-                                        "0.5", "-1", "1e39", "nan", "inf", "&amp;", "&#", "&#x", ";", "<!--", "-->",
-                                        "<![CDATA[", "]]>", "<?", "?>", "<!DOCTYPE", "<?xml version=\"1.0\"?>", " ",
-                                        "\n", "\t", "\xc3\xa9", "\xff", "\xc0\x80", "\xed\xa0\x80" };
-    std::string text;
+    std::string makeMarkupSoup (FuzzRandom& random, size_t numTokens)
+    {
+        static const char* const tokens[] { "<", ">", "/>", "</", "PARAMETERS", "PARAM", " id=\"", " value=\"", "\"", "'",
+                                            " factoryPreset=\"", "=", "sync", "feedback", "delayMs", "bypass", "0", "1",
+                                            "0.5", "-1", "1e39", "nan", "inf", "&amp;", "&#", "&#x", ";", "<!--", "-->",
+                                            "<![CDATA[", "]]>", "<?", "?>", "<!DOCTYPE", "<?xml version=\"1.0\"?>", " ",
+                                            "\n", "\t", "\xc3\xa9", "\xff", "\xc0\x80", "\xed\xa0\x80" };
+        std::string text;
 
-    for (size_t i = 0; i < numTokens; ++i)
-        text += random.percent (95) ? std::string (random.pick (tokens)) : std::string (1, static_cast<char> (random.byte()));
+        for (size_t i = 0; i < numTokens; ++i)
+            text += random.percent (95) ? std::string (random.pick (tokens)) : std::string (1, static_cast<char> (random.byte()));
 
-    return text;
-}
+        return text;
+    }
 
 } // namespace
 

@@ -13,8 +13,7 @@ SavedState readBackSavedState (const Bytes& saved)
 {
     SavedState result;
 
-    const auto fail = [&result] (const std::string& problem)
-    {
+    const auto fail = [&result] (const std::string& problem) {
         result.problem = problem;
         return result;
     };

@@ -11,15 +11,15 @@ namespace velmor::host::test
 namespace
 {
 
-std::string renderAttributes (const std::vector<XmlAttribute>& attributes)
-{
-    std::string text;
+    std::string renderAttributes (const std::vector<XmlAttribute>& attributes)
+    {
+        std::string text;
 
-    for (const auto& attribute : attributes)
-        text += " " + attribute.name + "=\"" + attribute.value + "\"";
+        for (const auto& attribute : attributes)
+            text += " " + attribute.name + "=\"" + attribute.value + "\"";
 
-    return text;
-}
+        return text;
+    }
 
 } // namespace
 
@@ -45,10 +45,14 @@ std::string escapeForAttribute (const std::string& text)
 
     for (auto c : text)
     {
-        if (c == '&')       escaped += "&amp;";
-        else if (c == '<')  escaped += "&lt;";
-        else if (c == '"')  escaped += "&quot;";
-        else                escaped += c;
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '"')
+            escaped += "&quot;";
+        else
+            escaped += c;
     }
 
     return escaped;
@@ -88,8 +92,8 @@ StateDocument makeValidDocumentModel (FuzzRandom& random)
     for (const auto& parameter : parameterTable)
     {
         const auto value = parameter.kind == ParameterInfo::continuous
-                             ? juce::String (random.uniform (parameter.start, parameter.end)).toStdString()
-                             : std::to_string (random.between (static_cast<size_t> (parameter.start), static_cast<size_t> (parameter.end)));
+                               ? juce::String (random.uniform (parameter.start, parameter.end)).toStdString()
+                               : std::to_string (random.between (static_cast<size_t> (parameter.start), static_cast<size_t> (parameter.end)));
 
         document.children.push_back ({ "PARAM", { { "id", parameter.id }, { "value", value } }, {} });
     }

@@ -31,10 +31,10 @@ struct StateDocument
     std::string rootTag = "PARAMETERS";
     std::vector<XmlAttribute> rootAttributes;
     std::vector<XmlChild> children;
-    std::string inserted;          // raw markup placed among the children
+    std::string inserted; // raw markup placed among the children
     size_t insertedBefore = 0;
     std::string outerOpen, outerClose, epilogue;
-    bool rootIsForeign = false;    // the outermost element is not one the plug-in restores
+    bool rootIsForeign = false; // the outermost element is not one the plug-in restores
 
     std::string render() const;
 };

@@ -39,7 +39,7 @@ Bytes withTrailer (Bytes block)
 bool endsWithTrailerIdentifier (const Bytes& blob)
 {
     return blob.size() >= trailerIdentifierSize
-        && std::equal (blob.end() - static_cast<std::ptrdiff_t> (trailerIdentifierSize), blob.end(), trailerIdentifier);
+           && std::equal (blob.end() - static_cast<std::ptrdiff_t> (trailerIdentifierSize), blob.end(), trailerIdentifier);
 }
 
 StateLayout layoutOf (const Bytes& blob)

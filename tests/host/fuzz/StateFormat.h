@@ -25,8 +25,8 @@ bool endsWithTrailerIdentifier (const Bytes& blob);
 /** Where the parts of a stored state lie, as far as its bytes still tell. */
 struct StateLayout
 {
-    size_t textEnd = 0;   // the end of the XML text, where the zero byte should be
-    size_t blockEnd = 0;  // the end of the processor's block, where the trailer should start
+    size_t textEnd = 0;  // the end of the XML text, where the zero byte should be
+    size_t blockEnd = 0; // the end of the processor's block, where the trailer should start
     bool hasTrailer = false;
 };
 

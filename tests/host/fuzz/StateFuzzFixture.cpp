@@ -17,15 +17,15 @@ namespace velmor::host::test
 namespace
 {
 
-std::vector<float> hostedValues (const HostedVst3Plugin& plugin)
-{
-    std::vector<float> values;
+    std::vector<float> hostedValues (const HostedVst3Plugin& plugin)
+    {
+        std::vector<float> values;
 
-    for (auto* parameter : plugin.getInstance().getParameters())
-        values.push_back (parameter->getValue());
+        for (auto* parameter : plugin.getInstance().getParameters())
+            values.push_back (parameter->getValue());
 
-    return values;
-}
+        return values;
+    }
 
 } // namespace
 
@@ -140,9 +140,9 @@ void Vst3StateFuzzTest::runCampaign (const char* campaign, std::uint32_t seed, i
     for (int index = 0; index < numCases && failures < maxFailuresReported; ++index)
     {
         const auto fuzzCase = generate (random);
-        const auto route = random.percent (50) ? Route::host
-                         : random.percent (50) ? Route::sizeableStream
-                                               : Route::chunkedStream;
+        const auto route = random.percent (50)   ? Route::host
+                           : random.percent (50) ? Route::sizeableStream
+                                                 : Route::chunkedStream;
         const auto largestRead = static_cast<int> (random.percent (50) ? random.between (1, 16) : random.between (17, 8192));
 
         setCaseInProgress ({ &fuzzCase.blob, campaign, fuzzCase.kind, seed, index });

@@ -13,10 +13,14 @@ std::string makeHugeValue (FuzzRandom& random)
 
     switch (random.below (4))
     {
-        case 0:  return std::string (length, '9');
-        case 1:  return "0." + std::string (length, '0') + "1";
-        case 2:  return "1" + std::string (length, '0');
-        default: return std::string (length, 'x');
+        case 0:
+            return std::string (length, '9');
+        case 1:
+            return "0." + std::string (length, '0') + "1";
+        case 2:
+            return "1" + std::string (length, '0');
+        default:
+            return std::string (length, 'x');
     }
 }
 

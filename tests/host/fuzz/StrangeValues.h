@@ -29,7 +29,8 @@ inline constexpr const char* presetValues[] {
 inline constexpr const char* rawValues[] {
     "&#x41;", "&#65;", "&#0;", "&#x0;", "&#x110000;", "&#xFFFFFFFF;", "&#99999999999;", "&#x", "&#", "&",
     "&unknown;", "&amp", "&lt;&gt;", "&#x0d;&#x0a;", "&#xD800;", "<", ">", "\"", "a\"b", "&#x2F;&gt;",
-    "\xc0\x80", "\xff\xfe", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "1\x01" "2"
+    "\xc0\x80", "\xff\xfe", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "1\x01"
+                                                                            "2"
 };
 
 /** A number, or not, some hundreds to a hundred thousand characters long. */
