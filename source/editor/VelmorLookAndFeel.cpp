@@ -101,6 +101,11 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
     const auto k = velmor::ui::KnobGeometry::forArea (static_cast<float> (x), static_cast<float> (y),
                                                       static_cast<float> (width), static_cast<float> (height), hero);
+    // An area smaller than the inset leaves no body; its negative diameter would draw the knob
+    // turned inside out, beyond the area.
+    if (! (k.diameter > 0.0f))
+        return;
+
     const float cx = k.centreX, cy = k.centreY, r = k.radius, d = k.diameter, ir = k.capRadius;
     const float valueAngle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
 

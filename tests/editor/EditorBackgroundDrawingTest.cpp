@@ -6,8 +6,11 @@
 #include "DrawingRecorder.h"
 #include "EditorFixture.h"
 
+#include "editor/EditorPalette.h"
 #include "engine/DelayChoices.h"
 #include "processor/ParameterIDs.h"
+
+#include <algorithm>
 
 using velmor::test::DrawingRecorder;
 using velmor::test::EditorTest;
@@ -43,25 +46,28 @@ TEST_F (EditorTest, TheBackgroundDrawsEachTextForTheCurrentParametersUnderItsCon
     setPlain (ids::duck, 0.22f);
     setPlain (ids::character, static_cast<float> (velmor::Character::lofi));
 
+    const auto ink = palette::text, accent = palette::teal, copper = palette::copper;
+
     const struct
     {
         const char* text;
         const char* knob; // drawn centred under or over this knob
+        juce::Colour colour;
     } placedTexts[] {
-        { "FEEDBACK", "feedbackSlider" },
-        { "64 %", "feedbackSlider" },
-        { "MIX", "mixSlider" },
-        { "52 %", "mixSlider" },
-        { "AMOUNT  45 %", "characterAmountSlider" },
-        { "HPF", "highPassSlider" },
-        { "250 Hz", "highPassSlider" },
-        { "LPF", "lowPassSlider" },
-        { "4.8 kHz", "lowPassSlider" },
-        { "RATE", "modRateSlider" },
-        { "0.55 Hz", "modRateSlider" },
-        { "DEPTH", "modDepthSlider" },
-        { "38 %", "modDepthSlider" },
-        { "22 %", "duckSlider" },
+        { "FEEDBACK", "feedbackSlider", ink },
+        { "64 %", "feedbackSlider", ink },
+        { "MIX", "mixSlider", ink },
+        { "52 %", "mixSlider", ink },
+        { "AMOUNT  45 %", "characterAmountSlider", copper },
+        { "HPF", "highPassSlider", ink },
+        { "250 Hz", "highPassSlider", accent },
+        { "LPF", "lowPassSlider", ink },
+        { "4.8 kHz", "lowPassSlider", accent },
+        { "RATE", "modRateSlider", ink },
+        { "0.55 Hz", "modRateSlider", accent },
+        { "DEPTH", "modDepthSlider", ink },
+        { "38 %", "modDepthSlider", accent },
+        { "22 %", "duckSlider", accent },
     };
 
     for (const int routing : { velmor::Routing::stereo, velmor::Routing::dual, velmor::Routing::pingPong })
@@ -80,6 +86,8 @@ TEST_F (EditorTest, TheBackgroundDrawsEachTextForTheCurrentParametersUnderItsCon
                 const auto found = drawn->find (placed.text);
                 ASSERT_EQ (found.size(), 1u) << '"' << placed.text << '"';
 
+                EXPECT_EQ (found.front().colour, placed.colour) << '"' << placed.text << '"';
+
                 const auto knob = Probe::knob (window, placed.knob).getBounds();
                 EXPECT_GE (found.front().centreX(), static_cast<float> (knob.getX())) << placed.text << " under " << placed.knob;
                 EXPECT_LE (found.front().centreX(), static_cast<float> (knob.getRight())) << placed.text << " under " << placed.knob;
@@ -91,8 +99,29 @@ TEST_F (EditorTest, TheBackgroundDrawsEachTextForTheCurrentParametersUnderItsCon
             EXPECT_EQ (drawn->find ("SYNC: HOST").size(), sync ? 1u : 0u);
             EXPECT_EQ (drawn->find ("SYNC: FREE").size(), sync ? 0u : 1u);
 
+            for (const auto* heading : { "CHARACTER", "TONE", "MOD", "DUCK", "ROUTING", "DUAL TIME", "TIME", "SYNC: HOST", "SYNC: FREE" })
+                for (const auto& found : drawn->find (heading))
+                    EXPECT_EQ (found.colour, ink) << heading;
+
             for (const auto* heading : { "CHARACTER", "TONE", "MOD", "DUCK", "ROUTING" })
                 EXPECT_EQ (drawn->find (heading).size(), 1u) << heading;
+
+            // The title, and the channel labels: the signal row's L in copper and R in teal,
+            // both ends of the routing diagram in teal.
+            const auto title = drawn->find ("DELAY");
+            ASSERT_EQ (title.size(), 1u);
+            EXPECT_EQ (title.front().colour, copper);
+
+            const auto colourCount = [] (const std::vector<velmor::test::DrawnText>& found, juce::Colour colour) {
+                return std::count_if (found.begin(), found.end(), [colour] (const auto& text) { return text.colour == colour; });
+            };
+
+            const auto lefts = drawn->find ("L"), rights = drawn->find ("R");
+            EXPECT_EQ (lefts.size(), 3u);
+            EXPECT_EQ (colourCount (lefts, copper), 1);
+            EXPECT_EQ (colourCount (lefts, accent), 2);
+            EXPECT_EQ (rights.size(), 3u);
+            EXPECT_EQ (colourCount (rights, accent), 3);
         }
     }
 }
@@ -125,5 +154,33 @@ TEST_F (EditorTest, TheRoutingDiagramCrossesForPingPongOnly)
 
         EXPECT_EQ (diagramLines, 2);
         EXPECT_EQ (crossingLines, routing == velmor::Routing::pingPong ? 2 : 0);
+    }
+}
+
+TEST_F (EditorTest, TheAdvancedPanelHidesTheLowerSectionsTextsButNotTheUpperOnes)
+{
+    auto& window = open();
+    setPlain (ids::highPass, 250.0f);
+    setPlain (ids::sync, 1.0f);
+    Probe::tick (window);
+
+    const auto onlyBeneathThePanel = { "CHARACTER", "TONE", "MOD", "DUCK", "ROUTING", "HPF", "LPF", "RATE", "DEPTH", "250 Hz" };
+    const auto always = { "DELAY", "FEEDBACK", "MIX", "TIME", "SYNC: HOST" };
+
+    for (const bool advanced : { false, true, false })
+    {
+        SCOPED_TRACE (advanced ? "advanced panel open" : "advanced panel closed");
+
+        if (Probe::advancedVisible (window) != advanced)
+            Probe::advancedButton (window).onClick();
+
+        ASSERT_EQ (Probe::advancedVisible (window), advanced);
+        const auto drawn = recordBackground (window);
+
+        for (const auto* text : onlyBeneathThePanel)
+            EXPECT_EQ (drawn->find (text).size(), advanced ? 0u : 1u) << text;
+
+        for (const auto* text : always)
+            EXPECT_EQ (drawn->find (text).size(), 1u) << text;
     }
 }

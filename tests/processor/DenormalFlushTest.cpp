@@ -3,7 +3,9 @@
 
 #include "ProcessorFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using velmor::test::ProcessorTest;
 
@@ -26,38 +28,72 @@ int countSubnormals (const juce::AudioBuffer<float>& buffer)
     return count;
 }
 
-void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+/** Runs about 1 s of seeded noise and then 41 s of silence, block by block, through process
+    (which works on the block in place) and counts the subnormal samples that come out. */
+template <typename Process>
+int subnormalsWhileEchoesFade (Process&& process)
 {
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (channel, i, random.nextFloat() - 0.5f);
-}
-} // namespace
-
-TEST (DenormalFlush, TheFixtureReachesSubnormalLevelsWhenNothingFlushes)
-{
-    // The control for the test below: the engine alone, run without the processor's flush,
-    // does produce subnormal samples from this noise and silence.
-    velmor::DelayEngine engine;
-    engine.prepare (rate, blockSize, 2);
-    engine.setSettings (velmor::DelaySettings {}, true);
-
     juce::Random random (7);
     juce::AudioBuffer<float> block (2, blockSize);
     int subnormals = 0;
 
     for (int index = 0; index < noiseBlocks + silenceBlocks; ++index)
     {
-        if (index < noiseBlocks)
-            fillWithNoise (block, random);
-        else
-            block.clear();
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (channel, i, index < noiseBlocks ? random.nextFloat() - 0.5f : 0.0f);
 
-        engine.process (block);
+        process (block);
         subnormals += countSubnormals (block);
     }
 
-    EXPECT_GT (subnormals, 1000);
+    return subnormals;
+}
+
+int countSubnormals (const std::vector<float>& line)
+{
+    return static_cast<int> (std::count_if (line.begin(), line.end(), [] (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }));
+}
+} // namespace
+
+TEST (DenormalFlush, TheEngineMakesSubnormalsUnlessTheyAreFlushed)
+{
+    // The control for the processor's test below: the engine alone, with nothing flushing, does
+    // produce subnormal samples from this noise and silence and keeps them in its lines; under
+    // flush-to-zero, as the processor runs it, neither its output nor its lines hold any.
+    for (const bool flushed : { false, true })
+    {
+        SCOPED_TRACE (flushed ? "flushed" : "not flushed");
+        velmor::DelayEngine engine;
+        engine.prepare (rate, blockSize, 2);
+        engine.setSettings (velmor::DelaySettings {}, true);
+
+        const auto process = [&engine, flushed] (juce::AudioBuffer<float>& block) {
+            if (flushed)
+            {
+                const juce::ScopedNoDenormals noDenormals;
+                engine.process (block);
+            }
+            else
+            {
+                engine.process (block);
+            }
+        };
+
+        const int subnormalsOut = subnormalsWhileEchoesFade (process);
+        const int subnormalsKept = countSubnormals (engine.getDelayLine (0)) + countSubnormals (engine.getDelayLine (1));
+
+        if (flushed)
+        {
+            EXPECT_EQ (subnormalsOut, 0);
+            EXPECT_EQ (subnormalsKept, 0);
+        }
+        else
+        {
+            EXPECT_GT (subnormalsOut, 1000);
+            EXPECT_GT (subnormalsKept, 0);
+        }
+    }
 }
 
 TEST_F (ProcessorTest, NoSubnormalSampleLeavesThePluginWhileEchoesFadeAway)
@@ -68,22 +104,7 @@ TEST_F (ProcessorTest, NoSubnormalSampleLeavesThePluginWhileEchoesFadeAway)
         processor.applyFactoryPreset (preset);
         prepare (rate, blockSize);
 
-        juce::Random random (7);
-        juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
-        int subnormals = 0;
-
-        for (int index = 0; index < noiseBlocks + silenceBlocks; ++index)
-        {
-            if (index < noiseBlocks)
-                fillWithNoise (block, random);
-            else
-                block.clear();
-
-            processor.processBlock (block, midi);
-            subnormals += countSubnormals (block);
-        }
-
-        EXPECT_EQ (subnormals, 0);
+        EXPECT_EQ (subnormalsWhileEchoesFade ([&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); }), 0);
     }
 }

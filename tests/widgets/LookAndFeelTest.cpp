@@ -208,11 +208,44 @@ TEST_F (WidgetTest, ValueArcTakesTheAccentPropertyOrCobaltWhenItIsAbsent)
     }
 }
 
-TEST_F (WidgetTest, KnobDrawingWithoutRoomForTheInsetDoesNotCrash)
+TEST_F (WidgetTest, AKnobWithoutRoomForItsInsetDrawsNothingAndASmallOneStaysInItsArea)
 {
-    for (const int size : { 0, 3, 5, 8 })
-        for (const bool hero : { false, true })
-            drawKnob (lookAndFeel, std::max (size, 1), std::max (size, 1), 0.5f, hero);
+    // The body is the area less an inset (5 units, 8 for the hero knob). Without room for it a
+    // negative diameter would draw a knob turned inside out, beyond the area.
+    struct Case
+    {
+        int size;
+        bool hero;
+        bool drawn;
+    };
+
+    const Case cases[] { { 0, false, false }, { 3, false, false }, { 5, false, false }, { 8, false, true }, { 16, false, true }, { 0, true, false }, { 3, true, false }, { 8, true, false }, { 12, true, true }, { 16, true, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.hero ? "hero " : "knob ") + juce::String (c.size));
+        juce::Slider slider;
+        slider.getProperties().set ("hero", c.hero);
+
+        // The area sits inside a larger picture, so that whatever lands outside it is seen.
+        juce::Image image (juce::Image::ARGB, 60, 60, true);
+        {
+            juce::Graphics g (image);
+            lookAndFeel.drawRotarySlider (g, 20, 20, c.size, c.size, 0.5f, knobStartAngle, knobEndAngle, slider);
+        }
+
+        const juce::Rectangle<int> area (20, 20, c.size, c.size);
+        const auto areaWithShadow = area.withTrimmedLeft (-1).withTrimmedRight (-2).withTrimmedBottom (-4);
+        const auto isDrawn = [] (juce::Colour pixel) { return pixel.getAlpha() > 0; };
+
+        EXPECT_EQ (velmor::test::countPixels (image, isDrawn), velmor::test::countPixels (image, areaWithShadow, isDrawn));
+        EXPECT_EQ (velmor::test::countPixels (image, isDrawn) > 0, c.drawn);
+
+        if (c.drawn)
+        {
+            EXPECT_EQ (image.getPixelAt (area.getCentreX(), area.getCentreY()).getAlpha(), 255); // the body
+        }
+    }
 }
 
 //==============================================================================
