@@ -23,8 +23,27 @@ TEST (EditorText, FrequenciesReadInHertzThenTenthsOfKilohertzThenWholeKilohertz)
 
     for (const auto& c : cases)
         EXPECT_EQ (velmor::ui::frequencyText (c.hz), c.text) << c.hz;
+}
 
-    EXPECT_EQ (velmor::ui::percentageText (0.38), "38 %");
+TEST (EditorText, PercentagesRoundToTheNearestWholePercentAndHalvesToEven)
+{
+    // The same rounding as the texts the host shows for these parameters.
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] {
+        { 0.38, "38 %" },
+        { 0.386, "39 %" },  // up, not cut
+        { 0.999, "100 %" }, // up, not cut
+        { 0.004, "0 %" },
+        { 0.625, "62 %" }, // a half: to the even neighbour
+        { 0.875, "88 %" }, // a half: to the even neighbour
+        { 1.4, "140 %" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (velmor::ui::percentageText (c.value), c.text) << c.value;
 }
 
 TEST_F (EditorTest, BackgroundPaintsTheWholeWindowAtEverySize)
