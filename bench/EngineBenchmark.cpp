@@ -98,8 +98,8 @@ void processBlocks (benchmark::State& state, Configuration configuration)
 velmor::DelaySettings cleanStereo()
 {
     velmor::DelaySettings settings;
-    settings.character = 0;
-    settings.routing = 0;
+    settings.character = velmor::Character::clean;
+    settings.routing = velmor::Routing::stereo;
     settings.modDepth = 0.0f;
     return settings;
 }
@@ -107,8 +107,8 @@ velmor::DelaySettings cleanStereo()
 velmor::DelaySettings tapePingPong()
 {
     velmor::DelaySettings settings;
-    settings.character = 1;
-    settings.routing = 2;
+    settings.character = velmor::Character::tape;
+    settings.routing = velmor::Routing::pingPong;
     settings.modDepth = 0.24f;
     settings.duck = 0.32f;
     settings.mix = 0.42f;
@@ -120,8 +120,8 @@ velmor::DelaySettings tapePingPong()
 velmor::DelaySettings loFiDual()
 {
     velmor::DelaySettings settings;
-    settings.character = 2;
-    settings.routing = 1;
+    settings.character = velmor::Character::lofi;
+    settings.routing = velmor::Routing::dual;
     settings.rightDelayMs = 500.0;
     return settings;
 }
@@ -129,7 +129,7 @@ velmor::DelaySettings loFiDual()
 velmor::DelaySettings tapeStereoBypassed()
 {
     auto settings = tapePingPong();
-    settings.routing = 0;
+    settings.routing = velmor::Routing::stereo;
     settings.bypass = true;
     return settings;
 }

@@ -95,8 +95,8 @@ TEST_F (EditorTest, HostChangesReachTheSelectorsWithoutWritingParameters)
     GestureCounter routingGestures (*processor.parameters.getParameter ("routing"));
     GestureCounter characterGestures (*processor.parameters.getParameter ("character"));
 
-    setPlain ("character", 2.0f);
-    setPlain ("routing", 2.0f);
+    setPlain ("character", static_cast<float> (velmor::Character::lofi));
+    setPlain ("routing", static_cast<float> (velmor::Routing::pingPong));
     Probe::tick (window);
 
     EXPECT_EQ (Probe::characterSelector (window).getSelectedIndex(), 2);
@@ -230,7 +230,7 @@ TEST_F (EditorTest, AdvancedPanelTakesThePlaceOfTheLowerControls)
         EXPECT_FALSE (widget (member).isVisible()) << member;
 
     // Automation while the panel is open moves the hidden selector but keeps it hidden.
-    setPlain ("routing", 1.0f);
+    setPlain ("routing", static_cast<float> (velmor::Routing::dual));
     Probe::tick (window);
     EXPECT_EQ (Probe::routingSelector (window).getSelectedIndex(), 1);
     EXPECT_FALSE (widget ("routingSelector").isVisible());

@@ -81,7 +81,7 @@ TEST_F (EditorTest, KnobsMoveOverTheirParametersRangeAndDoubleClickToTheDefault)
 TEST_F (EditorTest, OpeningShowsTheStateButWritesNoParameter)
 {
     processor.applyFactoryPreset (2);
-    setPlain ("character", 0.0f);
+    setPlain ("character", static_cast<float> (velmor::Character::clean));
 
     std::vector<std::unique_ptr<GestureCounter>> counters;
 

@@ -63,7 +63,7 @@ std::vector<velmor::DelaySettings> makeSettingsSweep()
         for (double value : { 0.0, 16000.0, 1.0e12, -1.0, static_cast<double> (inf), static_cast<double> (nan) })
         {
             velmor::DelaySettings settings;
-            settings.routing = 1;
+            settings.routing = velmor::Routing::dual;
             settings.modDepth = 1.0f;
             settings.*field = value;
             sweep.push_back (settings);

@@ -32,7 +32,7 @@ DelaySettings busySettings()
     s.characterAmount = 0.6f;
     s.width = 1.4f;
     s.outputGain = -3.0f;
-    s.character = 1;
+    s.character = velmor::Character::tape;
     return s;
 }
 
@@ -189,7 +189,7 @@ TEST (BlockProcessing, NonFiniteSettingsNeverReachTheOutputOrTheLines)
 
     const Case cases[] {
         { "delayMs", [] (auto& s, float v) { s.delayMs = v; } },
-        { "rightDelayMs", [] (auto& s, float v) { s.rightDelayMs = v; s.routing = 1; } },
+        { "rightDelayMs", [] (auto& s, float v) { s.rightDelayMs = v; s.routing = velmor::Routing::dual; } },
         { "feedback", [] (auto& s, float v) { s.feedback = v; } },
         { "mix", [] (auto& s, float v) { s.mix = v; } },
         { "highPass", [] (auto& s, float v) { s.highPass = v; } },
@@ -259,7 +259,7 @@ TEST (BlockProcessing, MonoBlocksAdvanceEveryGlideAndSmootherOncePerSample)
     auto changed = busySettings();
     changed.delayMs = 120.0;
     changed.rightDelayMs = 80.0;
-    changed.routing = 1;
+    changed.routing = velmor::Routing::dual;
     changed.bypass = true;
 
     std::vector<EngineSnapshot> results;
@@ -335,7 +335,7 @@ TEST (BlockProcessing, EmptyBlockLeavesTheBufferAndEveryStateUntouched)
         SCOPED_TRACE (testing::Message() << channels << " channel(s)");
 
         auto s = busySettings();
-        s.character = 2;
+        s.character = velmor::Character::lofi;
 
         DelayEngine engine;
         prepareWith (engine, s);
@@ -367,9 +367,9 @@ TEST (BlockProcessing, OutputDoesNotDependOnTheBlockSize)
 
     const Case cases[] {
         { "Tape, Stereo", 2, [] (auto&) {} },
-        { "LoFi, Ping-Pong, near the limiter", 2, [] (auto& s) { s.character = 2; s.routing = 2; s.feedback = 0.95f; } },
-        { "Clean, Dual, full feedback, into bypass", 2, [] (auto& s) { s.character = 0; s.routing = 1; s.feedback = 1.0f; s.bypass = true; } },
-        { "LoFi in mono", 1, [] (auto& s) { s.character = 2; s.characterAmount = 0.9f; } },
+        { "LoFi, Ping-Pong, near the limiter", 2, [] (auto& s) { s.character = velmor::Character::lofi; s.routing = velmor::Routing::pingPong; s.feedback = 0.95f; } },
+        { "Clean, Dual, full feedback, into bypass", 2, [] (auto& s) { s.character = velmor::Character::clean; s.routing = velmor::Routing::dual; s.feedback = 1.0f; s.bypass = true; } },
+        { "LoFi in mono", 1, [] (auto& s) { s.character = velmor::Character::lofi; s.characterAmount = 0.9f; } },
     };
 
     // The ramps and glides start with the first block; the same settings are then

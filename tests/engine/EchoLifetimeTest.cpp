@@ -128,7 +128,7 @@ TEST (EchoLifetime, LoFiRoundsTowardZeroOnlyWhileItsOutputFeedsBack)
         SCOPED_TRACE (testing::Message() << "feedback " << c.feedback << ", input " << c.input);
 
         auto settings = basicSettings();
-        settings.character = 2;
+        settings.character = velmor::Character::lofi;
         settings.feedback = c.feedback;
 
         DelayEngine engine;
@@ -146,7 +146,7 @@ TEST (EchoLifetime, FirstLoFiEchoStaysWithinOneLevelOfRoundingToTheNearest)
     // as the quantiser always did, against the engine: the first echo of a noise burst moves by
     // at most one level (1/64 at full amount), the way the quantiser now rounds.
     auto settings = basicSettings();
-    settings.character = 2;
+    settings.character = velmor::Character::lofi;
     settings.characterAmount = 1.0f;
     settings.feedback = 0.6f;
 

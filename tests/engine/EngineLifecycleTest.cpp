@@ -30,8 +30,8 @@ DelaySettings everythingChanged()
     s.characterAmount = 0.8f;
     s.width = 1.6f;
     s.outputGain = -6.0f;
-    s.character = 1;
-    s.routing = 1;
+    s.character = velmor::Character::tape;
+    s.routing = velmor::Routing::dual;
     s.bypass = true;
     return s;
 }
@@ -485,7 +485,7 @@ TEST (EngineLifecycle, RepeatingTheSameSettingsDoesNotRestartRampsOrGlides)
 TEST (EngineLifecycle, SettingsChangesNeverTouchTheAudioState)
 {
     auto s = everythingChanged();
-    s.character = 2;
+    s.character = velmor::Character::lofi;
     s.bypass = false;
 
     DelayEngine engine;
@@ -528,9 +528,9 @@ TEST (EngineLifecycle, ResetAndPrepareReturnToTheFreshlyPreparedState)
     // Filters on, LoFi holding, feedback and ducking running: every piece of audio
     // state is dirty before the operation under test.
     auto dirty = everythingChanged();
-    dirty.character = 2;
+    dirty.character = velmor::Character::lofi;
     dirty.bypass = false;
-    dirty.routing = 2;
+    dirty.routing = velmor::Routing::pingPong;
 
     auto last = dirty;
     last.delayMs = 20.0;
@@ -588,7 +588,7 @@ TEST (EngineLifecycle, PrepareAtANewRateKeepsTheSettingsAndRescalesTheDelays)
     auto s = basicSettings();
     s.delayMs = 10.0;
     s.rightDelayMs = 20.0;
-    s.routing = 1;
+    s.routing = velmor::Routing::dual;
     s.mix = 0.3f;
 
     DelayEngine engine;

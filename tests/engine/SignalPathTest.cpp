@@ -102,7 +102,7 @@ TEST (SignalPath, FeedbackRepeatsTheEchoScaledByTheFeedbackEachDelay)
 TEST (SignalPath, FullFeedbackRepeatsBypassTheCharacterStage)
 {
     auto s = basicSettings();
-    s.character = 1;
+    s.character = velmor::Character::tape;
     s.characterAmount = 1.0f;
 
     const auto firstEcho = DelayEngine::saturateTape (1.0f, 1.0f);
@@ -233,7 +233,7 @@ TEST (SignalPath, LimiterHoldsASustainedLoudEchoToOnePointFiveInTheFeedback)
 TEST (SignalPath, PingPongAlternatesEchoesBetweenTheChannels)
 {
     auto s = basicSettings();
-    s.routing = 2;
+    s.routing = velmor::Routing::pingPong;
     s.feedback = 0.5f;
 
     DelayEngine engine;
@@ -252,10 +252,10 @@ TEST (SignalPath, PingPongInMonoBehavesAsStereo)
 {
     auto pingPong = basicSettings();
     pingPong.feedback = 0.5f;
-    pingPong.routing = 2;
+    pingPong.routing = velmor::Routing::pingPong;
 
     auto stereo = pingPong;
-    stereo.routing = 0;
+    stereo.routing = velmor::Routing::stereo;
 
     DelayEngine pingPongEngine, stereoEngine;
     prepareWith (pingPongEngine, pingPong);

@@ -42,17 +42,17 @@ DelaySettings steadySettings()
 
 const SteadyCase steadyCases[] {
     { "Tape, Ping-Pong, modulated, reads wrapping round the line's end", 2,
-      [] (auto& s) { s.character = 1; s.routing = 2; s.delayMs = 250.0; s.modDepth = 0.6f; } },
+      [] (auto& s) { s.character = velmor::Character::tape; s.routing = velmor::Routing::pingPong; s.delayMs = 250.0; s.modDepth = 0.6f; } },
     { "LoFi, Dual, delays far apart", 2,
-      [] (auto& s) { s.character = 2; s.routing = 1; s.delayMs = 40.0; s.rightDelayMs = 900.0; s.modDepth = 0.2f; } },
+      [] (auto& s) { s.character = velmor::Character::lofi; s.routing = velmor::Routing::dual; s.delayMs = 40.0; s.rightDelayMs = 900.0; s.modDepth = 0.2f; } },
     { "Tape in mono, reads a few samples behind the write", 1,
-      [] (auto& s) { s.character = 1; s.delayMs = 1.5; s.modDepth = 0.05f; } },
+      [] (auto& s) { s.character = velmor::Character::tape; s.delayMs = 1.5; s.modDepth = 0.05f; } },
     { "Clean, frozen loop, eight samples long", 2,
-      [] (auto& s) { s.character = 0; s.feedback = 1.0f; s.delayMs = 1.0; s.modDepth = 0.0f; } },
+      [] (auto& s) { s.character = velmor::Character::clean; s.feedback = 1.0f; s.delayMs = 1.0; s.modDepth = 0.0f; } },
     { "Tape, limiter working, bypassed", 2,
-      [] (auto& s) { s.character = 1; s.feedback = 0.97f; s.delayMs = 20.0; s.modDepth = 0.3f; s.bypass = true; } },
+      [] (auto& s) { s.character = velmor::Character::tape; s.feedback = 0.97f; s.delayMs = 20.0; s.modDepth = 0.3f; s.bypass = true; } },
     { "Tape, reads swinging to the shortest delay", 2,
-      [] (auto& s) { s.character = 1; s.delayMs = 1.0; s.modDepth = 0.1f; } },
+      [] (auto& s) { s.character = velmor::Character::tape; s.delayMs = 1.0; s.modDepth = 0.1f; } },
 };
 
 DelaySettings settingsFor (const SteadyCase& c)
@@ -133,7 +133,7 @@ TEST (SteadyState, MonoBlocksLeaveTheRightChannelsStateForTheNextStereoBlock)
     // Mono runs only the left filters and hold state; stereo blocks after it must pick the
     // right channel up where the last stereo block left it.
     auto settings = steadySettings();
-    settings.character = 2;
+    settings.character = velmor::Character::lofi;
     settings.characterAmount = 0.3f;
     settings.delayMs = 20.0;
     settings.modDepth = 0.3f;

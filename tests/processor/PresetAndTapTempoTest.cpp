@@ -389,7 +389,7 @@ TEST_F (TapTempoTest, ShowsTheUnroundedIntervalUntilTheNextBlock)
 TEST_F (TapTempoTest, InDualRoutingATapAlsoFreesTheRightChannel)
 {
     prepare();
-    setPlain ({ { "routing", 1.0f }, { "sync", 1.0f }, { "rightDivision", 7.0f }, { "rightDelayMs", 800.0f } });
+    setPlain ({ { "routing", static_cast<float> (velmor::Routing::dual) }, { "sync", 1.0f }, { "rightDivision", 7.0f }, { "rightDelayMs", 800.0f } });
     processSamples (64);
     ASSERT_EQ (processor.getCurrentRightDelayMilliseconds(), 500.0) << "1/4 at 120 BPM";
 

@@ -118,7 +118,7 @@ TEST_F (ProcessorTest, SwitchesAreSavedAsExactlyZeroOrOne)
 TEST_F (ProcessorTest, SaveAndRestoreGiveBackTheSameValuesAndProgram)
 {
     processor.applyFactoryPreset (4);
-    setPlain ({ { "delayMs", 1234.5f }, { "feedback", 0.777f }, { "modRate", 3.21f }, { "outputGain", -7.3f }, { "character", 0.0f }, { "bypass", 1.0f } });
+    setPlain ({ { "delayMs", 1234.5f }, { "feedback", 0.777f }, { "modRate", 3.21f }, { "outputGain", -7.3f }, { "character", static_cast<float> (velmor::Character::clean) }, { "bypass", 1.0f } });
     const auto saved = saveState();
 
     VelmorDelayAudioProcessor other;

@@ -67,8 +67,8 @@ inline DelaySettings basicSettings()
     s.characterAmount = 0.5f;
     s.width = 1.0f;
     s.outputGain = 0.0f;
-    s.character = 0;
-    s.routing = 0;
+    s.character = velmor::Character::clean;
+    s.routing = velmor::Routing::stereo;
     s.bypass = false;
     return s;
 }

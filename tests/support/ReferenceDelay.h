@@ -58,7 +58,7 @@ public:
         settings.width = clampTo (s.width, 0.0f, 2.0f);
 
         target[0] = sampleRate * settings.delayMs / 1000.0;
-        target[1] = sampleRate * (settings.routing == 1 ? settings.rightDelayMs : settings.delayMs) / 1000.0;
+        target[1] = sampleRate * (settings.routing == velmor::Routing::dual ? settings.rightDelayMs : settings.delayMs) / 1000.0;
 
         if (snap)
         {
@@ -146,7 +146,7 @@ public:
                 feedback[k] = (x * fb) * (limiter[k] > 1.5f ? 1.5f / limiter[k] : 1.0f);
             }
 
-            const bool pingPong = settings.routing == 2 && stereo;
+            const bool pingPong = settings.routing == velmor::Routing::pingPong && stereo;
             const float writeL = pingPong ? feedback[1] : inL + feedback[0];
             const float writeR = pingPong ? 0.5f * (inL + inR) + feedback[0] : inR + feedback[1];
             lines[0][static_cast<size_t> (writePosition)] = DelayEngine::softClip (s (writeL));
@@ -241,11 +241,11 @@ private:
     {
         const float a = std::isfinite (amount) ? std::max (0.0f, std::min (1.0f, amount)) : 0.0f;
 
-        if (a <= 0.0f || settings.character == 0 || settings.character == 1)
+        if (a <= 0.0f || settings.character == velmor::Character::clean || settings.character == velmor::Character::tape)
         {
             holdCounters[k] = 0;
             heldSamples[k] = x;
-            return (a > 0.0f && settings.character == 1) ? DelayEngine::saturateTape (x, a) : x;
+            return (a > 0.0f && settings.character == velmor::Character::tape) ? DelayEngine::saturateTape (x, a) : x;
         }
 
         if (settings.character != 2)

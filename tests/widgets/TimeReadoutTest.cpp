@@ -138,7 +138,7 @@ TEST_F (ReadoutFixture, SingleLayoutPaintsTheMainTextLargeInTheChannelColourAndN
 
 TEST_F (ReadoutFixture, DualLayoutPaintsTheTagAndSmallerTexts)
 {
-    setPlain ("routing", 1.0f);
+    setPlain ("routing", static_cast<float> (velmor::Routing::dual));
     prepare();
 
     for (const bool isRight : { false, true })

@@ -2,6 +2,7 @@
 
 #include "editor/EditorPalette.h"
 #include "editor/widgets/EditorWidgets.h"
+#include "engine/DelayChoices.h"
 
 namespace velmor::snapshot
 {
@@ -139,7 +140,7 @@ namespace
     void buildReadout (Studio& studio, Settings& settings, Scene& scene)
     {
         const auto isRight = settings.choice ("side", { "left", "right" }, 0) == 1;
-        const auto routing = settings.choice ("routing", { "stereo", "dual", "ping-pong" }, isRight ? 1 : 0);
+        const auto routing = settings.choice ("routing", { "stereo", "dual", "ping-pong" }, isRight ? velmor::Routing::dual : velmor::Routing::stereo);
 
         setPlainValue (studio, "routing", static_cast<float> (routing));
         setPlainValue (studio, "sync", settings.flag ("sync", true) ? 1.0f : 0.0f);
@@ -148,7 +149,8 @@ namespace
         prepareAtTempo (studio, settings.number ("tempo", 120.0, 20.0, 999.0));
 
         auto& readout = scene.add (std::make_unique<Editor::TimeReadout> (studio.lookAndFeel, studio.processor, isRight));
-        readout.setSize (routing == 1 ? 112 : 172, routing == 1 ? 112 : 172);
+        const int size = routing == velmor::Routing::dual ? 112 : 172;
+        readout.setSize (size, size);
         scene.subject = &readout;
     }
 
