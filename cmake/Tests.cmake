@@ -1,8 +1,8 @@
 # One GoogleTest executable per folder under tests/ (tests/engine -> velmor_engine_tests),
 # each registered with CTest and labelled with its executable's name. A folder's sub-folders
 # belong to its executable (tests/host/fuzz is the host tests' own fuzzing framework).
-# tests/support/ holds the headers that two or more folders share and is visible to every
-# test; what one folder alone needs lives in that folder.
+# tests/support/ holds the tests' fixtures, probes and helpers (headers only) and is visible to
+# every test; the host tests' own framework lives beside them in tests/host.
 #
 # Test files that must run in a process of their own (because they replace global operators
 # such as new and delete) are listed in velmor_isolated_tests and get their own executable.
@@ -154,6 +154,26 @@ function(velmor_add_fused_multiply_add_engine_tests)
 endfunction()
 
 velmor_add_fused_multiply_add_engine_tests()
+
+# The engine's tests once more against an engine that runs every frame through the one-frame
+# loop: both loops must pass the same tests. Unsanitised trees only, and not where the build
+# already forces the one-frame loop everywhere. Its tests are named "one-frame:<suite>.<test>".
+function(velmor_add_one_frame_engine_tests)
+    if(NOT VELMOR_SANITIZERS STREQUAL "" OR VELMOR_ENGINE_ONE_FRAME_ONLY)
+        return()
+    endif()
+
+    velmor_add_engine_library(velmor_engine_one_frame ONE_FRAME_ONLY)
+
+    file(GLOB_RECURSE engine_sources CONFIGURE_DEPENDS "${velmor_tests_dir}/engine/*.cpp")
+    list(REMOVE_ITEM engine_sources "${velmor_tests_dir}/engine/AudioPathAllocationTest.cpp")
+    velmor_add_test_executable(velmor_engine_one_frame_tests
+        TEST_PREFIX "one-frame:"
+        LIBRARIES velmor_engine_one_frame velmor_juce_audio
+        SOURCES ${engine_sources})
+endfunction()
+
+velmor_add_one_frame_engine_tests()
 
 # The snapshot renderer's pictures of the widgets and the window (tools/snapshot).
 include(SnapshotTests)
