@@ -2,7 +2,7 @@
 # with the repository's .clang-format. Debian 12's clang-format (14) is the reference; another
 # version may lay out a few constructs differently.
 #
-# To format after a change: clang-format -i $(git ls-files '*.cpp' '*.h')
+# To format after a change: clang-format -i $(git ls-files -co --exclude-standard '*.cpp' '*.h')
 
 find_program(VELMOR_CLANG_FORMAT NAMES clang-format-14 clang-format)
 
@@ -13,8 +13,17 @@ file(GLOB_RECURSE velmor_formatted_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/bench/*.cpp" "${PROJECT_SOURCE_DIR}/bench/*.h")
 
 if(VELMOR_CLANG_FORMAT)
+    execute_process(COMMAND "${VELMOR_CLANG_FORMAT}" --version OUTPUT_VARIABLE velmor_clang_format_version)
+endif()
+
+if(VELMOR_CLANG_FORMAT AND velmor_clang_format_version MATCHES "version 14\\.")
     add_test(NAME clang_format
         COMMAND "${VELMOR_CLANG_FORMAT}" --dry-run --Werror ${velmor_formatted_sources})
+elseif(VELMOR_CLANG_FORMAT)
+    # Another version lays some constructs out differently and would fail files that are fine.
+    add_test(NAME clang_format COMMAND "${CMAKE_COMMAND}" -E false)
+    message(WARNING "${VELMOR_CLANG_FORMAT} is not clang-format 14: the clang_format test will fail "
+                    "(scripts/setup.sh installs Debian 12's clang-format 14)")
 else()
     # Without the tool the check cannot pass silently: scripts/setup.sh installs it.
     add_test(NAME clang_format COMMAND "${CMAKE_COMMAND}" -E false)

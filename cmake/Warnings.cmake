@@ -40,6 +40,12 @@ endif()
 
 if(VELMOR_WARNINGS_AS_ERRORS)
     list(APPEND VELMOR_WARNING_FLAGS -Werror)
+
+    # GCC's instrumentation for the sanitisers can make it see uninitialised values that are
+    # not there; in those trees that one warning is shown but does not stop the build.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT "${VELMOR_SANITIZERS}" STREQUAL "")
+        list(APPEND VELMOR_WARNING_FLAGS -Wno-error=maybe-uninitialized)
+    endif()
 endif()
 
 # velmor_allow_multichar_constants(target)
