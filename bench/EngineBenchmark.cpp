@@ -48,6 +48,7 @@ struct Configuration
     velmor::DelaySettings settings;
     int numChannels = 2;
     bool runEngine = true;
+    bool automated = false; // a setting moves every block, so the smoothers never settle
 };
 
 void processBlocks (benchmark::State& state, Configuration configuration)
@@ -74,6 +75,9 @@ void processBlocks (benchmark::State& state, Configuration configuration)
 
         if (configuration.runEngine)
         {
+            if (configuration.automated)
+                configuration.settings.feedback = nextBlock % 2 == 0 ? 0.38f : 0.40f;
+
             engine.setSettings (configuration.settings, false);
             engine.process (buffer);
         }
@@ -146,6 +150,7 @@ const bool registered = [] {
     registerBenchmark ("LoFi/Dual", { loFiDual(), 2, true });
     registerBenchmark ("Tape/Stereo/Bypassed", { tapeStereoBypassed(), 2, true });
     registerBenchmark ("Tape/PingPong/Mono", { tapePingPong(), 1, true });
+    registerBenchmark ("Tape/PingPong/Automated", { tapePingPong(), 2, true, true });
     return true;
 }();
 } // namespace
