@@ -25,9 +25,9 @@ TEST (EditorText, FrequenciesReadInHertzThenTenthsOfKilohertzThenWholeKilohertz)
         EXPECT_EQ (velmor::ui::frequencyText (c.hz), c.text) << c.hz;
 }
 
-TEST (EditorText, PercentagesRoundToTheNearestWholePercentAndHalvesToEven)
+TEST (EditorText, PercentagesRoundToTheNearestWholePercentAndExactHalvesToEven)
 {
-    // The same rounding as the texts the host shows for these parameters.
+    // Rounded, not cut; a value that is exactly half a percent off goes to the even neighbour.
     const struct
     {
         double value;

@@ -72,20 +72,20 @@ TEST (EchoLifetime, LoFiEchoesDieAwayLikeAnyOtherBelowTheFrozenLoop)
     };
 
     const Case cases[] {
-        { "LoFi 20 %, feedback 70 %", 2, 0.2f, 0.7f },
-        { "LoFi 20 %, feedback 80 %", 2, 0.2f, 0.8f },
-        { "LoFi 20 %, feedback 90 %", 2, 0.2f, 0.9f },
-        { "LoFi 50 %, feedback 70 %", 2, 0.5f, 0.7f },
-        { "LoFi 50 %, feedback 80 %", 2, 0.5f, 0.8f },
-        { "LoFi 50 %, feedback 90 %", 2, 0.5f, 0.9f },
-        { "LoFi 100 %, feedback 70 %", 2, 1.0f, 0.7f },
-        { "LoFi 100 %, feedback 80 %", 2, 1.0f, 0.8f },
-        { "LoFi 100 %, feedback 90 %", 2, 1.0f, 0.9f },
-        { "LoFi 100 %, feedback 90 %, Dual", 2, 1.0f, 0.9f, 1 },
-        { "LoFi 100 %, feedback 90 %, Ping-Pong", 2, 1.0f, 0.9f, 2 },
-        { "LoFi 100 %, feedback 80 %, default modulation", 2, 1.0f, 0.8f, 0, 0.24f },
-        { "Clean, feedback 90 %", 0, 0.5f, 0.9f },
-        { "Tape 100 %, feedback 90 %, Ping-Pong", 1, 1.0f, 0.9f, 2 },
+        { "LoFi 20 %, feedback 70 %", velmor::Character::lofi, 0.2f, 0.7f },
+        { "LoFi 20 %, feedback 80 %", velmor::Character::lofi, 0.2f, 0.8f },
+        { "LoFi 20 %, feedback 90 %", velmor::Character::lofi, 0.2f, 0.9f },
+        { "LoFi 50 %, feedback 70 %", velmor::Character::lofi, 0.5f, 0.7f },
+        { "LoFi 50 %, feedback 80 %", velmor::Character::lofi, 0.5f, 0.8f },
+        { "LoFi 50 %, feedback 90 %", velmor::Character::lofi, 0.5f, 0.9f },
+        { "LoFi 100 %, feedback 70 %", velmor::Character::lofi, 1.0f, 0.7f },
+        { "LoFi 100 %, feedback 80 %", velmor::Character::lofi, 1.0f, 0.8f },
+        { "LoFi 100 %, feedback 90 %", velmor::Character::lofi, 1.0f, 0.9f },
+        { "LoFi 100 %, feedback 90 %, Dual", velmor::Character::lofi, 1.0f, 0.9f, velmor::Routing::dual },
+        { "LoFi 100 %, feedback 90 %, Ping-Pong", velmor::Character::lofi, 1.0f, 0.9f, velmor::Routing::pingPong },
+        { "LoFi 100 %, feedback 80 %, default modulation", velmor::Character::lofi, 1.0f, 0.8f, velmor::Routing::stereo, 0.24f },
+        { "Clean, feedback 90 %", velmor::Character::clean, 0.5f, 0.9f },
+        { "Tape 100 %, feedback 90 %, Ping-Pong", velmor::Character::tape, 1.0f, 0.9f, velmor::Routing::pingPong },
     };
 
     for (const auto& c : cases)
@@ -194,7 +194,7 @@ TEST (EchoLifetime, ShortModulatedDelaysNeverReadAudioFromALineLengthAgo)
     constexpr int reach = 8 + 96 + 3;
     constexpr int length = 17 * 8000;
 
-    for (const int routing : { 0, 1, 2 })
+    for (const int routing : { velmor::Routing::stereo, velmor::Routing::dual, velmor::Routing::pingPong })
     {
         SCOPED_TRACE (testing::Message() << "routing " << routing);
 

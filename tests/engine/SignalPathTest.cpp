@@ -400,7 +400,7 @@ TEST (SignalPath, MixZeroPassesTheInputExactlyWhateverElseIsSet)
     s.highPass = 500.0f;
     s.lowPass = 2000.0f;
 
-    for (const auto character : { 0, 1, 2 })
+    for (const auto character : { velmor::Character::clean, velmor::Character::tape, velmor::Character::lofi })
     {
         for (const auto channels : { 1, 2 })
         {

@@ -487,9 +487,9 @@ TEST_F (ProcessorTest, NonFiniteAndHugeInputComesOutFinite)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
 
-    for (int character = 0; character < 3; ++character)
+    for (int character = 0; character < velmor::Character::count; ++character)
     {
-        for (int routing = 0; routing < 3; ++routing)
+        for (int routing = 0; routing < velmor::Routing::count; ++routing)
         {
             setPlain ({ { "character", static_cast<float> (character) }, { "routing", static_cast<float> (routing) }, { "feedback", 1.0f }, { "mix", 0.8f }, { "modDepth", 1.0f } });
 

@@ -157,6 +157,34 @@ TEST_F (ReadoutFixture, DualLayoutPaintsTheTagAndSmallerTexts)
 
 TEST_F (ReadoutFixture, PaintingCopesWithTinyBoundsAndOddValues)
 {
+    const auto paintsOnlyItsOwnColourInsideItsDial = [this] {
+        for (const int size : { 1, 4, 20, 400 })
+        {
+            for (const bool isRight : { false, true })
+            {
+                SCOPED_TRACE (juce::String (isRight ? "right, " : "left, ") + juce::String (size));
+                const auto accent = isRight ? palette::teal : palette::copper;
+                const auto other = isRight ? palette::copper : palette::teal;
+                const auto image = paint (isRight, size);
+
+                ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (size, size));
+                EXPECT_EQ (countStrongly (image, image.getBounds(), other), 0);
+
+                if (size >= 20) // the dial is round: its corners show what lies behind
+                {
+                    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+                    EXPECT_EQ (image.getPixelAt (size - 1, size - 1).getAlpha(), 0);
+                }
+
+                if (size == 400)
+                {
+                    EXPECT_GT (countStrongly (image, { 0, 38, size, 66 }, accent), 100);              // the main text
+                    EXPECT_GT (countStrongly (image, { 0, 105, size, 35 }, palette::ivoryLight), 20); // the time in ms
+                }
+            }
+        }
+    };
+
     // The ends of the free range: the widest text the readout shows, and the narrowest.
     setPlain ("sync", 0.0f);
     setPlain ("delayMs", 2000.0f);
@@ -171,30 +199,18 @@ TEST_F (ReadoutFixture, PaintingCopesWithTinyBoundsAndOddValues)
     EXPECT_EQ (right.main, "1");
     EXPECT_EQ (right.sub, "1 ms");
 
-    for (const int size : { 1, 4, 20, 400 })
     {
-        for (const bool isRight : { false, true })
-        {
-            SCOPED_TRACE (juce::String (isRight ? "right, " : "left, ") + juce::String (size));
-            const auto accent = isRight ? palette::teal : palette::copper;
-            const auto other = isRight ? palette::copper : palette::teal;
-            const auto image = paint (isRight, size);
+        SCOPED_TRACE ("the ends of the range");
+        paintsOnlyItsOwnColourInsideItsDial();
+    }
 
-            ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (size, size));
-            EXPECT_EQ (countStrongly (image, image.getBounds(), other), 0);
+    // A raw value beyond the range, wider than any the parameter can hold.
+    setRaw ("delayMs", 16000.0f);
+    prepare();
 
-            if (size >= 20) // the dial is round: its corners show what lies behind
-            {
-                EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
-                EXPECT_EQ (image.getPixelAt (size - 1, size - 1).getAlpha(), 0);
-            }
-
-            if (size == 400)
-            {
-                EXPECT_GT (countStrongly (image, { 0, 38, size, 66 }, accent), 100);              // "16000"
-                EXPECT_GT (countStrongly (image, { 0, 105, size, 35 }, palette::ivoryLight), 20); // "16000 ms"
-            }
-        }
+    {
+        SCOPED_TRACE ("beyond the range");
+        paintsOnlyItsOwnColourInsideItsDial();
     }
 }
 
