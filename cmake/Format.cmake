@@ -19,15 +19,12 @@ endif()
 if(VELMOR_CLANG_FORMAT AND velmor_clang_format_version MATCHES "version 14\\.")
     add_test(NAME clang_format
         COMMAND "${VELMOR_CLANG_FORMAT}" --dry-run --Werror ${velmor_formatted_sources})
-elseif(VELMOR_CLANG_FORMAT)
-    # Another version lays some constructs out differently and would fail files that are fine.
-    add_test(NAME clang_format COMMAND "${CMAKE_COMMAND}" -E false)
-    message(WARNING "${VELMOR_CLANG_FORMAT} is not clang-format 14: the clang_format test will fail "
-                    "(scripts/setup.sh installs Debian 12's clang-format 14)")
 else()
-    # Without the tool the check cannot pass silently: scripts/setup.sh installs it.
+    # The check cannot pass silently without the tool, nor with another version, which lays
+    # some constructs out differently and would fail files that are fine.
     add_test(NAME clang_format COMMAND "${CMAKE_COMMAND}" -E false)
-    message(WARNING "clang-format not found: the clang_format test will fail (scripts/setup.sh installs it)")
+    message(WARNING "clang-format 14 not found: the clang_format test will fail "
+                    "(scripts/setup.sh installs Debian 12's clang-format 14)")
 endif()
 
 set_tests_properties(clang_format PROPERTIES LABELS format)

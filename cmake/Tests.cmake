@@ -124,11 +124,30 @@ foreach(folder IN LISTS velmor_test_folders)
 endforeach()
 
 #==============================================================================
-# The engine's tests once more against an engine built for an instruction set with fused
-# multiply-adds (x86-64-v3), where a compiler would fuse them unless told not to: its output
-# must still not depend on the block size. Only where this machine can run such code, and only
-# in unsanitised trees (the sanitisers see nothing new here). Its tests are named
-# "x86-64-v3:<suite>.<test>", so that a failure says which of the two engines failed.
+# velmor_add_engine_test_variant(<engine library> <name prefix>)
+#
+# The engine's tests once more, against another build of the engine: <engine library>_tests,
+# with its tests named "<name prefix>:<suite>.<test>" so that a failure says which engine
+# failed. The isolated tests stay with the plain engine.
+function(velmor_add_engine_test_variant engine_target prefix)
+    file(GLOB_RECURSE engine_sources CONFIGURE_DEPENDS "${velmor_tests_dir}/engine/*.cpp")
+    set(isolated ${velmor_isolated_tests})
+
+    while(isolated)
+        list(POP_FRONT isolated isolated_file isolated_target)
+        list(REMOVE_ITEM engine_sources "${velmor_tests_dir}/${isolated_file}")
+    endwhile()
+
+    velmor_add_test_executable(${engine_target}_tests
+        TEST_PREFIX "${prefix}:"
+        LIBRARIES ${engine_target} velmor_juce_audio
+        SOURCES ${engine_sources})
+endfunction()
+
+# An engine built for an instruction set with fused multiply-adds (x86-64-v3), where a compiler
+# would fuse them unless told not to: its output must still not depend on the block size. Only
+# where this machine can run such code, and only in unsanitised trees (the sanitisers see
+# nothing new here).
 function(velmor_add_fused_multiply_add_engine_tests)
     if(NOT VELMOR_SANITIZERS STREQUAL "" OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
        OR NOT EXISTS "/proc/cpuinfo")
@@ -144,36 +163,18 @@ function(velmor_add_fused_multiply_add_engine_tests)
 
     velmor_add_engine_library(velmor_engine_x86_64_v3)
     target_compile_options(velmor_engine_x86_64_v3 PRIVATE -march=x86-64-v3)
-
-    file(GLOB_RECURSE engine_sources CONFIGURE_DEPENDS "${velmor_tests_dir}/engine/*.cpp")
-    list(REMOVE_ITEM engine_sources "${velmor_tests_dir}/engine/AudioPathAllocationTest.cpp")
-    velmor_add_test_executable(velmor_engine_x86_64_v3_tests
-        TEST_PREFIX "x86-64-v3:"
-        LIBRARIES velmor_engine_x86_64_v3 velmor_juce_audio
-        SOURCES ${engine_sources})
+    velmor_add_engine_test_variant(velmor_engine_x86_64_v3 "x86-64-v3")
 endfunction()
 
 velmor_add_fused_multiply_add_engine_tests()
 
-# The engine's tests once more against an engine that runs every frame through the one-frame
-# loop: both loops must pass the same tests. Unsanitised trees only, and not where the build
-# already forces the one-frame loop everywhere. Its tests are named "one-frame:<suite>.<test>".
-function(velmor_add_one_frame_engine_tests)
-    if(NOT VELMOR_SANITIZERS STREQUAL "" OR VELMOR_ENGINE_ONE_FRAME_ONLY)
-        return()
-    endif()
-
+# An engine that runs every frame through the one-frame loop: both loops must pass the same
+# tests. Unsanitised trees only, and not where the build already forces the one-frame loop
+# everywhere.
+if(VELMOR_SANITIZERS STREQUAL "" AND NOT VELMOR_ENGINE_ONE_FRAME_ONLY)
     velmor_add_engine_library(velmor_engine_one_frame ONE_FRAME_ONLY)
-
-    file(GLOB_RECURSE engine_sources CONFIGURE_DEPENDS "${velmor_tests_dir}/engine/*.cpp")
-    list(REMOVE_ITEM engine_sources "${velmor_tests_dir}/engine/AudioPathAllocationTest.cpp")
-    velmor_add_test_executable(velmor_engine_one_frame_tests
-        TEST_PREFIX "one-frame:"
-        LIBRARIES velmor_engine_one_frame velmor_juce_audio
-        SOURCES ${engine_sources})
-endfunction()
-
-velmor_add_one_frame_engine_tests()
+    velmor_add_engine_test_variant(velmor_engine_one_frame "one-frame")
+endif()
 
 # The snapshot renderer's pictures of the widgets and the window (tools/snapshot).
 include(SnapshotTests)
